@@ -1,0 +1,5 @@
+#include "editor/QelResor.h"
+
+QelResor::QelResor() = default;
+
+QelResor::~QelResor() = default;

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "synth/SynthTypes.h"
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <array>
+
+// A bank of 128 programs plus one current program. The bank and the current
+// record keep their full size (32,768 and 256 bytes) for their whole life, so
+// writers on the MIDI input thread and host threads only ever change bytes in
+// place; readers on other threads never see storage move.
+class Bank_Program : public juce::Component
+{
+public:
+    explicit Bank_Program (const juce::String& bankName);
+    ~Bank_Program() override;
+
+    void initialise();
+    void loadFactoryBank (int bankNumber);
+    void loadFromDataImage (int bankNumber, const juce::MemoryBlock& image);
+    void overlayDataImage (int bankNumber, const juce::MemoryBlock& image);
+
+    ByteArray getProgram (int slot) const;
+    juce::MemoryBlock getProgramBlock (int slot) const;
+    void setProgram (int slot, const ByteArray& data);
+    void setProgramBlock (int slot, const juce::MemoryBlock& block);
+    void setProgramAndCurrent (int slot, const ByteArray& data);
+
+    void setCurrent (const ByteArray& data);
+    ByteArray getCurrentData() const;
+    juce::MemoryBlock getCurrentBlock() const;
+    juce::MemoryBlock storeCurrentInto (int slot);
+
+    juce::String getProgramName (int slot) const;
+    void setProgramName (int slot, const juce::String& text);
+    juce::String getCurrentName() const;
+    void setCurrentName (const juce::String& text);
+    int getCategory (int slot) const;
+    void setCategory (int slot, int category);
+    int getCurrentCategory() const;
+
+    ByteArray makeEditBufferDump (int slot) const;
+    void loadSysexImage (const ByteArray& image);
+
+    // In-place access used by the MIDI link and the processor.
+    int getCurrentByte (int index) const noexcept;
+    void setCurrentByte (int index, int value) noexcept;
+    int getByte (int slot, int index) const noexcept;
+    void copySlotToCurrent (int slot) noexcept;
+    void setProgramBytes (int slot, const juce::uint8* bytes, int size) noexcept;
+    void setCurrentBytes (const juce::uint8* bytes, int size) noexcept;
+    const juce::uint8* slotData (int slot) const noexcept;
+    const juce::uint8* currentData() const noexcept   { return current.data(); }
+    const juce::uint8* bankData() const noexcept      { return bank.data(); }
+
+    const juce::String& getBankName() const noexcept  { return bankName; }
+
+    static bool isValidSlot (int slot) noexcept       { return slot >= 0 && slot < ProgramLayout::numSlots; }
+
+private:
+    void replaceBank (const juce::uint8* source, int available) noexcept;
+    static int dataImageBytes (int bankNumber, const juce::MemoryBlock& image, const juce::uint8*& start) noexcept;
+
+    juce::String bankName;
+    std::array<juce::uint8, ProgramLayout::bankSize> bank {};
+    std::array<juce::uint8, ProgramLayout::recordSize> current {};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Bank_Program)
+};

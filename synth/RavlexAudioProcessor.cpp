@@ -1,0 +1,542 @@
+#include "synth/RavlexAudioProcessor.h"
+#include "synth/FileMan.h"
+#include "editor/RavlexAudioProcessorEditor.h"
+
+using namespace juce;
+
+// The index-based parameter interface of AudioProcessor is what this plug-in
+// offers its hosts; JUCE 7 marks it deprecated.
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+
+namespace
+{
+    const char* const bankHeader    = "MophoPluginBank";
+    const char* const programHeader = "MophoPluginSettings";
+    const char* const chunkVersion  = "Version100";
+    constexpr int bankHeaderSize    = 25;
+    constexpr int programHeaderSize = 29;
+
+    int nearestInt (double v) { return (int) std::nearbyint (v); }
+}
+
+RavlexAudioProcessor::RavlexAudioProcessor (std::unique_ptr<MidiBackend> backend)
+    : AudioProcessor (BusesProperties().withInput ("Input", AudioChannelSet::stereo(), true)
+                                       .withOutput ("Output", AudioChannelSet::stereo(), true)),
+      state (std::move (backend))
+{
+    for (auto& v : valueImage)
+        v = 0;
+
+    valueImage[HostParam::volume] = 100;
+
+    state.addChangeListener (this);
+
+    const auto* display = Desktop::getInstance().getDisplays().getPrimaryDisplay();
+
+    if (display != nullptr && display->userArea.getWidth() <= 1147)
+    {
+        editorWidth = 975;
+        editorHeight = 595;
+    }
+
+    setLatencySamples (0);
+
+    // The host preset bank is filled before it is handed over, so incoming MIDI
+    // never meets a half-made bank.
+    hostPresetBank = std::make_unique<Bank_Program> ("Program Bank");
+    hostPresetBank->initialise();
+    state.setPluginBank (hostPresetBank.get());
+
+    automation.startSending();
+}
+
+RavlexAudioProcessor::~RavlexAudioProcessor()
+{
+    automation.stopSending();
+    stopTimer();
+
+    for (int i = 0; i < HostParam::count; ++i)
+        endGesture (i);
+
+    state.removeChangeListener (this);
+    state.setPluginBank (nullptr);
+    state.shutdown();
+}
+
+//==============================================================================
+const String RavlexAudioProcessor::getName() const      { return "Vantorel VST"; }
+double RavlexAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+bool RavlexAudioProcessor::acceptsMidi() const          { return true; }
+bool RavlexAudioProcessor::producesMidi() const         { return true; }
+bool RavlexAudioProcessor::hasEditor() const            { return true; }
+int RavlexAudioProcessor::getNumPrograms()              { return ProgramLayout::numSlots; }
+int RavlexAudioProcessor::getNumParameters()            { return HostParam::count; }
+
+AudioProcessorEditor* RavlexAudioProcessor::createEditor()
+{
+    return new RavlexAudioProcessorEditor (*this);
+}
+
+bool RavlexAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    return layouts.inputBuses.size() == 1 && layouts.outputBuses.size() == 1
+        && layouts.getMainInputChannelSet() == AudioChannelSet::stereo()
+        && layouts.getMainOutputChannelSet() == AudioChannelSet::stereo();
+}
+
+const String RavlexAudioProcessor::getInputChannelName (int channelIndex) const  { return String (channelIndex + 1); }
+const String RavlexAudioProcessor::getOutputChannelName (int channelIndex) const { return String (channelIndex + 1); }
+bool RavlexAudioProcessor::isInputChannelStereoPair (int) const  { return true; }
+bool RavlexAudioProcessor::isOutputChannelStereoPair (int) const { return true; }
+
+//==============================================================================
+void RavlexAudioProcessor::prepareToPlay (double, int)
+{
+    setLatencySamples (0);
+    state.resetNoteStates();
+}
+
+void RavlexAudioProcessor::releaseResources()
+{
+    state.resetNoteStates();
+}
+
+void RavlexAudioProcessor::processBlock (AudioBuffer<float>& buffer, MidiBuffer& midi)
+{
+    state.processNextMidiBuffer (midi, 0, buffer.getNumSamples());
+
+    for (int channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
+        buffer.clear (channel, 0, buffer.getNumSamples());
+}
+
+//==============================================================================
+int RavlexAudioProcessor::getCurrentProgram()
+{
+    return state.readPluginProgramIndex();
+}
+
+void RavlexAudioProcessor::setCurrentProgram (int index)
+{
+    if (! Bank_Program::isValidSlot (index))
+        return;
+
+    state.pluginProgramIndex = index;
+    state.loadPluginProgram();
+    state.postMessage (MidiStateCode::hostProgramSelected, 0, 0, 0);
+}
+
+const String RavlexAudioProcessor::getProgramName (int index)
+{
+    return hostPresetBank->getProgramName (index);
+}
+
+void RavlexAudioProcessor::changeProgramName (int index, const String& newName)
+{
+    if (! Bank_Program::isValidSlot (index))
+        return;
+
+    hostPresetBank->setProgramName (index, newName);
+
+    if (index == state.readPluginProgramIndex())
+    {
+        // Renaming the current program keeps its unsaved edits.
+        hostPresetBank->setCurrentName (newName);
+        state.postMessage (MidiStateCode::editBufferReplaced, 0, 0, 0);
+        return;
+    }
+
+    state.pluginProgramIndex = index;
+    state.loadPluginProgram();
+}
+
+//==============================================================================
+int RavlexAudioProcessor::hostRange (int index, const MidiCntrState& s) noexcept
+{
+    if (index >= 0 && index < HostParam::numProgramParams)
+        return s.maxValues[(size_t) index];
+
+    if (index == HostParam::bank)
+        return 2;
+
+    if (index == HostParam::pitchBend)
+        return 16363;
+
+    if (index >= HostParam::program && index < HostParam::count)
+        return 127;
+
+    return 0;
+}
+
+int RavlexAudioProcessor::getHostValue (int index) const noexcept
+{
+    return isPositiveAndBelow (index, HostParam::imageSize) ? valueImage[(size_t) index].load() : 0;
+}
+
+float RavlexAudioProcessor::getParameter (int index)
+{
+    const int range = hostRange (index, state);
+
+    if (range <= 0)
+        return 0.0f;
+
+    const int value = index < HostParam::numProgramParams ? state.getEditBufferByte (index) : getHostValue (index);
+
+    // The synthesizer may hold values above a parameter's range; the host only takes 0..1.
+    return jlimit (0.0f, 1.0f, (float) value / (float) range);
+}
+
+const String RavlexAudioProcessor::getParameterName (int index)
+{
+    if (index >= 0 && index < HostParam::numProgramParams)
+        return ParDes::parameterShortName (index);
+
+    switch (index)
+    {
+        case HostParam::program:         return "PROGRAM";
+        case HostParam::modWheel:        return "MOD WHEEL";
+        case HostParam::volume:          return "VOLUME";
+        case HostParam::bank:            return "BANK";
+        case HostParam::pitchBend:       return "PITCHBEND";
+        case HostParam::channelPressure: return "CHANNELPRESS";
+        default: break;
+    }
+
+    if (index >= HostParam::firstController && index < HostParam::firstAftertouch)
+        return "CC# " + String (index - HostParam::firstController);
+
+    if (index >= HostParam::firstAftertouch && index < HostParam::pitchBend)
+        return "AT# " + String (index - HostParam::firstAftertouch);
+
+    return {};
+}
+
+String RavlexAudioProcessor::programText() const
+{
+    const int bank = getHostValue (HostParam::bank);
+    const int program = getHostValue (HostParam::program);
+    auto text = String::charToString ((juce_wchar) (65 + bank)) + ":" + String (program + 1).paddedLeft ('0', 3) + " ";
+
+    // Only banks A, B and C exist; a larger bank value shows no name.
+    if (auto* synthBank = state.getSynthBank (bank))
+        text += synthBank->getProgramName (program);
+
+    return text;
+}
+
+const String RavlexAudioProcessor::getParameterText (int index)
+{
+    if (index >= 0 && index < HostParam::numProgramParams)
+        return ParDes::valueText (state.displayTypes[(size_t) index], state.getEditBufferByte (index));
+
+    if (index == HostParam::program)
+        return programText();
+
+    if (index == HostParam::bank)
+        return String::charToString ((juce_wchar) (65 + getHostValue (index)));
+
+    if (index > HostParam::program && index < HostParam::count)
+        return String (getHostValue (index));
+
+    return {};
+}
+
+void RavlexAudioProcessor::setParameter (int index, float value)
+{
+    if (index < 0 || index >= HostParam::count)
+        return;
+
+    const bool onMessageThread = MessageManager::existsAndIsCurrentThread();
+
+    // The host calling back while we report a value to it changes nothing.
+    if (onMessageThread && index == reportingIndex)
+        return;
+
+    const int range = hostRange (index, state);
+    const int v = nearestInt ((double) range * (double) jlimit (0.0f, 1.0f, value));
+
+    if (index < HostParam::numProgramParams)
+    {
+        if (v == state.getEditBufferByte (index))
+            return;
+
+        state.setEditBufferByte (index, v);
+
+        if (! onMessageThread)
+        {
+            automation.push (index, v);
+            return;
+        }
+
+        state.sendNrpn (state.nrpnNumbers[(size_t) index], v);
+        state.postMessage (MidiStateCode::parameterChanged, 0, index, v);
+        return;
+    }
+
+    if (v == valueImage[(size_t) index].load())
+        return;
+
+    valueImage[(size_t) index] = v;
+
+    if (! onMessageThread)
+        automation.push (index, v);
+    else
+        state.sendController (index, v);
+}
+
+//==============================================================================
+void RavlexAudioProcessor::beginGesture (int index)
+{
+    if (! isPositiveAndBelow (index, HostParam::imageSize) || gestureFlags[(size_t) index] != 0)
+        return;
+
+    gestureFlags[(size_t) index] = 1;
+
+    if (index < HostParam::count)
+        beginParameterChangeGesture (index);
+}
+
+void RavlexAudioProcessor::endGesture (int index)
+{
+    if (! isPositiveAndBelow (index, HostParam::imageSize) || gestureFlags[(size_t) index] == 0)
+        return;
+
+    gestureFlags[(size_t) index] = 0;
+
+    if (index < HostParam::count)
+        endParameterChangeGesture (index);
+}
+
+bool RavlexAudioProcessor::isGestureOpen (int index) const
+{
+    return isPositiveAndBelow (index, HostParam::imageSize) && gestureFlags[(size_t) index] != 0;
+}
+
+void RavlexAudioProcessor::reportToHost (int index, int value, int range, bool queueGesture)
+{
+    beginGesture (index);
+
+    if (index < HostParam::count)
+    {
+        const auto normalised = range > 0 ? jlimit (0.0f, 1.0f, (float) value / (float) range) : 0.0f;
+        const int previous = reportingIndex;
+        reportingIndex = index;
+        setParameterNotifyingHost (index, normalised);
+        reportingIndex = previous;
+    }
+
+    if (queueGesture)
+    {
+        gestureQueue.addIfNotAlreadyThere ((int16) index);
+        startTimer (200);
+    }
+}
+
+void RavlexAudioProcessor::timerCallback()
+{
+    stopTimer();
+
+    for (auto index : gestureQueue)
+        endGesture (index);
+
+    gestureQueue.clearQuick();
+}
+
+void RavlexAudioProcessor::setProgramParameter (int index, int value, bool endGestureNow, bool sendToSynth)
+{
+    if (index < 0)
+        return;
+
+    if (index < ProgramLayout::recordSize)
+        state.setEditBufferByte (index, value);
+
+    reportToHost (index, value, hostRange (index, state), false);
+
+    if (sendToSynth && index < ProgramLayout::numParameters)
+        state.sendNrpn (state.nrpnNumbers[(size_t) index], value);
+
+    state.postMessage (MidiStateCode::parameterChanged, 0, index, value);
+
+    if (endGestureNow)
+    {
+        endGesture (index);
+    }
+    else
+    {
+        gestureQueue.addIfNotAlreadyThere ((int16) index);
+        startTimer (200);
+    }
+}
+
+void RavlexAudioProcessor::setControllerValue (int index, int value)
+{
+    if (index < HostParam::program || index >= HostParam::imageSize)
+        return;
+
+    valueImage[(size_t) index] = value;
+    reportToHost (index, value, hostRange (index, state), true);
+}
+
+void RavlexAudioProcessor::changeListenerCallback (ChangeBroadcaster* source)
+{
+    if (source != &state)
+        return;
+
+    for (const auto word : state.takeChanges())
+    {
+        const int index = ParameterChange::index (word);
+        const int value = ParameterChange::value (word);
+
+        if (index < HostParam::numProgramParams)
+            setProgramParameter (index, value, false, false);
+        else if (index < HostParam::count)
+            setControllerValue (index, value);
+    }
+}
+
+//==============================================================================
+String RavlexAudioProcessor::bankStateHeader()    { return String (bankHeader) + chunkVersion; }
+String RavlexAudioProcessor::programStateHeader() { return String (programHeader) + chunkVersion; }
+
+void RavlexAudioProcessor::appendStringBytes (MemoryBlock& block, const String& text)
+{
+    for (int i = 0; i < text.length(); ++i)
+    {
+        const auto byte = (uint8) text[i];
+        block.append (&byte, 1);
+    }
+}
+
+void RavlexAudioProcessor::getStateInformation (MemoryBlock& dest)
+{
+    appendStringBytes (dest, bankStateHeader());
+    writeBankState (dest);
+}
+
+void RavlexAudioProcessor::writeBankState (MemoryBlock& dest)
+{
+    dest.append (hostPresetBank->bankData(), (size_t) ProgramLayout::bankSize);
+
+    if (state.pluginProgramIndex.load() == -1)
+    {
+        state.pluginProgramIndex = 0;
+        hostPresetBank->storeCurrentInto (0);
+    }
+
+    const int index = state.readPluginProgramIndex();
+
+    // The current program travels as the edit buffer, so unsaved edits are kept.
+    dest.append (hostPresetBank->currentData(), (size_t) ProgramLayout::recordSize);
+
+    const auto indexByte = (uint8) jlimit (0, 127, index);
+    dest.append (&indexByte, 1);
+}
+
+void RavlexAudioProcessor::loadBankState (const uint8* data, int offset)
+{
+    for (int slot = 0; slot < ProgramLayout::numSlots; ++slot)
+        hostPresetBank->setProgramBytes (slot, data + offset + slot * ProgramLayout::recordSize, ProgramLayout::recordSize);
+}
+
+void RavlexAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes < bankHeaderSize + ProgramLayout::bankSize)
+        return;
+
+    const auto* bytes = static_cast<const uint8*> (data);
+    loadBankState (bytes, bankHeaderSize);
+
+    // A whole chunk also brings back the current program and the edit buffer.
+    if (sizeInBytes >= bankStateSize)
+    {
+        state.pluginProgramIndex = jlimit (0, 127, (int) bytes[bankStateSize - 1]);
+        hostPresetBank->setCurrentBytes (bytes + bankHeaderSize + ProgramLayout::bankSize, ProgramLayout::recordSize);
+        state.postMessage (MidiStateCode::editBufferReplaced, 0, 0, 0);
+    }
+}
+
+void RavlexAudioProcessor::getCurrentProgramStateInformation (MemoryBlock& dest)
+{
+    appendStringBytes (dest, programStateHeader());
+    const auto record = hostPresetBank->storeCurrentInto (state.readPluginProgramIndex());
+    dest.append (record.getData(), record.getSize());
+}
+
+void RavlexAudioProcessor::setCurrentProgramStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes < programStateSize)
+        return;
+
+    const auto* record = static_cast<const uint8*> (data) + programHeaderSize;
+    const int index = state.readPluginProgramIndex();
+    hostPresetBank->setProgramBytes (index, record, ProgramLayout::recordSize);
+    hostPresetBank->copySlotToCurrent (index);
+    state.postMessage (MidiStateCode::editBufferReplaced, 0, 0, 0);
+}
+
+void RavlexAudioProcessor::makeProgramState (const ByteArray& program, MemoryBlock& out)
+{
+    out.reset();
+    appendStringBytes (out, programStateHeader());
+
+    uint8 record[ProgramLayout::recordSize] = {};
+    for (int i = 0; i < jmin (program.size(), ProgramLayout::recordSize); ++i)
+        record[i] = program.getUnchecked (i);
+
+    out.append (record, sizeof (record));
+}
+
+namespace
+{
+    bool readWholeFile (const String& path, MemoryBlock& block)
+    {
+        if (path.isEmpty() || ! File::isAbsolutePath (path))
+            return false;
+
+        const File file (path);
+        return ! file.isDirectory() && file.existsAsFile() && file.loadFileAsData (block);
+    }
+}
+
+bool RavlexAudioProcessor::loadBankStateFile (const String& path)
+{
+    MemoryBlock block;
+
+    if (! readWholeFile (path, block))
+        return false;
+
+    setStateInformation (block.getData(), (int) block.getSize());
+    return true;
+}
+
+bool RavlexAudioProcessor::loadProgramStateFile (const String& path)
+{
+    MemoryBlock block;
+
+    if (! readWholeFile (path, block))
+        return false;
+
+    setCurrentProgramStateInformation (block.getData(), (int) block.getSize());
+    return true;
+}
+
+bool RavlexAudioProcessor::saveBankStateFile (const String& path)
+{
+    if (path.isEmpty() || ! File::isAbsolutePath (path))
+        return false;
+
+    MemoryBlock chunk;
+    getStateInformation (chunk);
+    return FileMan::replaceFileSafely (File (path), chunk.getData(), chunk.getSize());
+}
+
+bool RavlexAudioProcessor::saveProgramStateFile (const String& path)
+{
+    if (path.isEmpty() || ! File::isAbsolutePath (path))
+        return false;
+
+    MemoryBlock chunk;
+    getCurrentProgramStateInformation (chunk);
+    return FileMan::replaceFileSafely (File (path), chunk.getData(), chunk.getSize());
+}
+
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "synth/MidiCntrState.h"
+#include "synth/AutomationSender.h"
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <array>
+#include <atomic>
+
+// The object the host creates. Audio passes through; the block's MIDI is
+// replaced by the notes the synthesizer played; the host sees 443 parameters
+// (the edit buffer's 184 program parameters, program number, controllers, poly
+// aftertouch, pitch bend and channel pressure) and 128 programs, the host
+// preset bank, whose current record is the edit buffer.
+class RavlexAudioProcessor : public juce::AudioProcessor,
+                             public juce::ChangeListener,
+                             public juce::Timer,
+                             public juce::ChangeBroadcaster
+{
+public:
+    // backend: where the MIDI ports come from; null means the system's MIDI service.
+    explicit RavlexAudioProcessor (std::unique_ptr<MidiBackend> backend = nullptr);
+    ~RavlexAudioProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int blockSize) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& dest) override;
+    void getCurrentProgramStateInformation (juce::MemoryBlock& dest) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    void setCurrentProgramStateInformation (const void* data, int sizeInBytes) override;
+
+    // The index-based parameter interface the host sees.
+    using juce::AudioProcessor::getParameterName;
+    using juce::AudioProcessor::getParameterText;
+    int getNumParameters() override;
+    const juce::String getParameterName (int index) override;
+    float getParameter (int index) override;
+    const juce::String getParameterText (int index) override;
+    void setParameter (int index, float value) override;
+    const juce::String getInputChannelName (int channelIndex) const override;
+    const juce::String getOutputChannelName (int channelIndex) const override;
+    bool isInputChannelStereoPair (int index) const override;
+    bool isOutputChannelStereoPair (int index) const override;
+
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void timerCallback() override;
+
+    //==============================================================================
+    // The editing entry of every page (message thread).
+    void setProgramParameter (int index, int value, bool endGestureNow, bool sendToSynth);
+    void setControllerValue (int index, int value);
+    void beginGesture (int index);
+    void endGesture (int index);
+    bool isGestureOpen (int index) const;
+
+    // Host state chunks
+    static juce::String bankStateHeader();
+    static juce::String programStateHeader();
+    static void appendStringBytes (juce::MemoryBlock& block, const juce::String& text);
+    void writeBankState (juce::MemoryBlock& dest);
+    void loadBankState (const juce::uint8* data, int offset);
+    static void makeProgramState (const ByteArray& program, juce::MemoryBlock& out);
+    bool loadBankStateFile (const juce::String& path);
+    bool loadProgramStateFile (const juce::String& path);
+    bool saveBankStateFile (const juce::String& path);
+    bool saveProgramStateFile (const juce::String& path);
+
+    static constexpr int bankStateSize = 33050;
+    static constexpr int programStateSize = 285;
+
+    //==============================================================================
+    MidiCntrState& getState() noexcept              { return state; }
+    Bank_Program& getHostPresetBank() noexcept      { return *hostPresetBank; }
+    int getHostValue (int index) const noexcept;
+    static int hostRange (int index, const MidiCntrState& state) noexcept;
+    AutomationSender& getAutomationSender() noexcept { return automation; }
+
+    std::atomic<int> editorWidth { 1148 };
+    std::atomic<int> editorHeight { 700 };
+    std::atomic<float> guiScale { 1.0f };
+    std::atomic<bool> useLoadedData { false };
+
+private:
+    void reportToHost (int index, int value, int range, bool queueGesture);
+    juce::String programText() const;
+
+    std::unique_ptr<Bank_Program> hostPresetBank;   // deleted after the link state
+    MidiCntrState state;
+    AutomationSender automation { state };
+
+    std::array<std::atomic<int>, HostParam::imageSize> valueImage {};
+    std::array<juce::uint8, HostParam::imageSize> gestureFlags {};
+    juce::Array<juce::int16> gestureQueue;
+    int reportingIndex = -1;   // message thread: the host parameter being reported
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RavlexAudioProcessor)
+};
