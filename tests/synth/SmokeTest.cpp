@@ -6,3 +6,12 @@ TEST (Smoke, ProcessorConstructs)
     RavlexAudioProcessor processor;
     EXPECT_EQ (processor.getNumPrograms(), 128);
 }
+
+#include "support/MessagePump.h"
+
+TEST (Smoke, MessagesAreDispatched)
+{
+    bool called = false;
+    juce::MessageManager::callAsync ([&] { called = true; });
+    EXPECT_TRUE (testing_support::pumpUntil ([&] { return called; }, 2000));
+}
