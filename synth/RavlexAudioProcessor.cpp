@@ -325,14 +325,27 @@ void RavlexAudioProcessor::reportToHost (int index, int value, int range, bool q
     }
 
     if (queueGesture)
-    {
-        gestureQueue.addIfNotAlreadyThere ((int16) index);
-        startTimer (200);
-    }
+        queueGestureEnd (index);
+}
+
+void RavlexAudioProcessor::queueGestureEnd (int index)
+{
+    gestureQueue.addIfNotAlreadyThere ((int16) index);
+
+    // Open gestures end 200 ms after the last edit. JUCE's timer thread may
+    // fire a freshly restarted timer early, so the deadline is kept here and
+    // checked on a short tick.
+    gestureDeadline = Time::getMillisecondCounter() + gestureHoldMs;
+
+    if (! isTimerRunning())
+        startTimer (gestureTickMs);
 }
 
 void RavlexAudioProcessor::timerCallback()
 {
+    if ((int) (Time::getMillisecondCounter() - gestureDeadline) < 0)
+        return;
+
     stopTimer();
 
     for (auto index : gestureQueue)
@@ -357,14 +370,9 @@ void RavlexAudioProcessor::setProgramParameter (int index, int value, bool endGe
     state.postMessage (MidiStateCode::parameterChanged, 0, index, value);
 
     if (endGestureNow)
-    {
         endGesture (index);
-    }
     else
-    {
-        gestureQueue.addIfNotAlreadyThere ((int16) index);
-        startTimer (200);
-    }
+        queueGestureEnd (index);
 }
 
 void RavlexAudioProcessor::setControllerValue (int index, int value)

@@ -97,6 +97,7 @@ public:
 
 private:
     void reportToHost (int index, int value, int range, bool queueGesture);
+    void queueGestureEnd (int index);
     juce::String programText() const;
 
     std::unique_ptr<Bank_Program> hostPresetBank;   // deleted after the link state
@@ -107,6 +108,8 @@ private:
     std::array<juce::uint8, HostParam::imageSize> gestureFlags {};
     juce::Array<juce::int16> gestureQueue;
     int reportingIndex = -1;   // message thread: the host parameter being reported
+    juce::uint32 gestureDeadline = 0;
+    static constexpr int gestureHoldMs = 200, gestureTickMs = 10;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RavlexAudioProcessor)
 };
