@@ -6,7 +6,7 @@
 
 namespace bench
 {
-    std::atomic<bool> AllocationCounter::counting { false };
+    thread_local bool AllocationCounter::counting = false;
     std::atomic<long long> AllocationCounter::count { 0 };
 
     TemporaryHome::TemporaryHome()
@@ -61,7 +61,7 @@ namespace bench
 // The replaced global allocator: counts while AllocationCounter is on.
 void* operator new (std::size_t size)
 {
-    if (bench::AllocationCounter::counting.load (std::memory_order_relaxed))
+    if (bench::AllocationCounter::counting)
         bench::AllocationCounter::count.fetch_add (1, std::memory_order_relaxed);
 
     if (void* p = std::malloc (size == 0 ? 1 : size))

@@ -26,10 +26,11 @@ namespace bench
     // Seconds per call of fn, over a run of at least minSeconds.
     double secondsPerCall (const std::function<void()>& fn, double minSeconds = 0.5, int minCalls = 10);
 
-    // Counts calls of the global operator new while counting is on.
+    // Counts calls of the global operator new made by the calling thread
+    // between start() and stop().
     struct AllocationCounter
     {
-        static std::atomic<bool> counting;
+        static thread_local bool counting;
         static std::atomic<long long> count;
         static void start() { count = 0; counting = true; }
         static long long stop() { counting = false; return count.load(); }

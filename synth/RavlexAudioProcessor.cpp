@@ -362,12 +362,20 @@ void RavlexAudioProcessor::setProgramParameter (int index, int value, bool endGe
     if (index < ProgramLayout::recordSize)
         state.setEditBufferByte (index, value);
 
-    reportToHost (index, value, hostRange (index, state), false);
+    // Only the 184 program parameters are host parameters of the same number:
+    // the name characters (184-199) must not move the host's program parameter.
+    const bool isHostParameter = index < HostParam::numProgramParams;
+
+    if (isHostParameter)
+        reportToHost (index, value, hostRange (index, state), false);
 
     if (sendToSynth && index < ProgramLayout::numParameters)
         state.sendNrpn (state.nrpnNumbers[(size_t) index], value);
 
     state.postMessage (MidiStateCode::parameterChanged, 0, index, value);
+
+    if (! isHostParameter)
+        return;
 
     if (endGestureNow)
         endGesture (index);

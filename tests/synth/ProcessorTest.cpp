@@ -293,6 +293,18 @@ TEST_F (ProcessorFixture, GestureStaysOpenWhileEditsKeepComing)
     EXPECT_EQ (state().getEditBufferByte (31), 5);
 }
 
+// A name character edited on a page changes the edit buffer's name only; the
+// host's program parameter of the same number does not move.
+TEST_F (ProcessorFixture, NameCharactersAreNotHostParameters)
+{
+    processor->setProgramParameter (184, 'Z', false, false);
+    EXPECT_EQ (state().getEditBufferByte (184), 'Z');
+    EXPECT_EQ (ear.count ('v', 184), 0);
+    EXPECT_EQ (ear.count ('b', 184), 0);
+    EXPECT_FALSE (processor->isGestureOpen (184));
+    EXPECT_EQ (codes(), (std::vector<int> { MidiStateCode::parameterChanged }));
+}
+
 TEST_F (ProcessorFixture, DestructionEndsOpenGestures)
 {
     processor->setProgramParameter (40, 3, false, false);
