@@ -1,7 +1,25 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <string>
+
+namespace
+{
+    // Under Xvfb there is no window manager and some window-property atoms do
+    // not exist; JUCE installs its own X error handler only in applications, so
+    // a plug-in's windows in a test would let Xlib's default handler end the
+    // process. Errors are ignored instead, as a host's handler would.
+    void ignoreXErrors()
+    {
+        using Handler = int (*) (void*, void*);
+        using SetHandler = Handler (*) (Handler);
+
+        if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
+            if (auto set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
+                set ([] (void*, void*) { return 0; });
+    }
+}
 
 // Every test binary starts here: before anything reads a path, HOME (and the
 // XDG folders JUCE consults) point into a fresh temporary folder, so no test
@@ -20,6 +38,7 @@ int main (int argc, char** argv)
     unsetenv ("XDG_CACHE_HOME");
 
     ::testing::InitGoogleTest (&argc, argv);
+    ignoreXErrors();
 
     int result = 0;
     {

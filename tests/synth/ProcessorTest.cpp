@@ -66,7 +66,13 @@ namespace
 
         MidiCntrState& state() { return processor->getState(); }
 
-        std::vector<juce::uint64> messages() { auto m = state().takeMessages(); return { m.begin(), m.end() }; }
+        std::vector<juce::uint64> messages()
+        {
+            std::vector<juce::uint64> result;
+            for (auto word : state().takeMessages())
+                result.push_back (word);
+            return result;
+        }
 
         std::vector<int> codes()
         {
