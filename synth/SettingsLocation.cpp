@@ -24,7 +24,7 @@ namespace SettingsLocation
 
         if (SHGetSpecialFolderPathW (nullptr, path, CSIDL_APPDATA, FALSE))
         {
-            const juce::File appData (juce::String (path));
+            const juce::File appData { juce::String (path) };
 
             if (appData.getFullPathName().isNotEmpty())
                 return appData.getSiblingFile (folderName);

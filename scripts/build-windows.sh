@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# Builds the Windows x64 deliverables Vantorel.vst3 and Vantorel.dll from the
+# same sources with Debian's MinGW-w64 cross compiler, then loads both under
+# wine64 (no display needed) with the load check, which exits non-zero when a
+# module reports anything other than what a host must see.
+#
+# Usage: scripts/build-windows.sh [build-folder]     (default: build-windows/)
+# Environment: VANTOREL_JOBS (parallel jobs, default: all cores),
+#              VANTOREL_VST2_PARAMS (VST2 parameter count the check expects).
+# Installs missing packages with apt-get (sudo when not run as root).
+set -euo pipefail
+
+top="$(cd "$(dirname "$0")/.." && pwd)"
+build="${1:-$top/build-windows}"
+mkdir -p "$build"
+build="$(cd "$build" && pwd)"
+jobs="${VANTOREL_JOBS:-$(nproc)}"
+vst2_params="${VANTOREL_VST2_PARAMS:-443}"
+
+say() { echo "[build-windows] $*"; }
+die() { echo "[build-windows] error: $*" >&2; exit 1; }
+started=$SECONDS
+phase() { say "$1 ($((SECONDS - started)) s so far)"; }
+
+# --- Packages: the cross compiler, zlib for Windows, wine, JUCE and the VST2
+# interface headers, and what the image-library source build needs.
+packages=(
+    cmake make perl dpkg-dev xz-utils
+    g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64
+    juce-modules-source fst-dev
+    libpng-dev libjpeg62-turbo-dev
+)
+
+if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ "${#missing[@]}" -gt 0 ]; then
+    phase "installing ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo[@]}" apt-get update -q
+    "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# --- Static libpng and libjpeg for Windows (cached in the build folder).
+phase "image libraries"
+VANTOREL_JOBS="$jobs" "$top/scripts/windows/build-image-libs.sh" "$build" >"$build/image-libs.out"
+prefix="$(tail -n 1 "$build/image-libs.out")"
+if [ ! -f "$prefix/lib/libpng16.a" ] || [ ! -f "$prefix/lib/libjpeg.a" ]; then
+    die "image libraries missing in $prefix"
+fi
+
+# --- The cross build: the two modules and the load check.
+phase "configuring"
+cmake -S "$top" -B "$build" \
+      -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/mingw-w64-x86_64.cmake" \
+      -DVANTOREL_IMAGE_LIBS_PREFIX="$prefix" \
+      -DCMAKE_BUILD_TYPE=Release \
+      -DVANTOREL_BUILD_TESTS=OFF
+
+phase "building"
+cmake --build "$build" -j "$jobs" --target Vantorel_VST3 Vantorel_VST vantorel_load_check
+
+locations="$build/windows-load-check.txt"
+[ -f "$locations" ] || die "$locations was not generated"
+location() { sed -n "s/^$1=//p" "$locations"; }
+check="$(location check)"
+vst3_module="$(location vst3module)"
+vst2="$(location vst2)"
+vst3_bundle="$(dirname "$(dirname "$(dirname "$vst3_module")")")"
+
+if [ ! -f "$vst3_module" ] || [[ "$vst3_module" != */Vantorel.vst3/Contents/x86_64-win/Vantorel.vst3 ]]; then
+    die "VST3 module not at <bundle>/Contents/x86_64-win/Vantorel.vst3: $vst3_module"
+fi
+if [ ! -f "$vst2" ] || [ "$(basename "$vst2")" != "Vantorel.dll" ]; then
+    die "VST2 module is not Vantorel.dll: $vst2"
+fi
+[ -f "$check" ] || die "load check not built: $check"
+
+# --- Run under wine in a throw-away prefix, without a display and without
+# Mono/Gecko installers or sound drivers.
+wine="$(command -v wine64 || true)"; [ -n "$wine" ] || wine=/usr/lib/wine/wine64
+wineserver="$(command -v wineserver || true)"; [ -n "$wineserver" ] || wineserver=/usr/lib/wine/wineserver
+[ -x "$wine" ] || die "wine64 not found"
+
+export WINEPREFIX
+WINEPREFIX="$(mktemp -d "$build/wine-prefix.XXXXXX")"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml,winealsa.drv,winepulse.drv="
+unset DISPLAY WAYLAND_DISPLAY
+
+cleanup() {
+    "$wineserver" -k >/dev/null 2>&1 || true
+    rm -rf "$WINEPREFIX"
+}
+trap cleanup EXIT
+
+phase "creating a wine prefix"
+"$wine" wineboot --init >"$build/wineboot.log" 2>&1 || { cat "$build/wineboot.log" >&2; die "wineboot failed"; }
+
+# The modules may import Windows' own DLLs only (no MinGW runtime, no zlib).
+system32="$WINEPREFIX/drive_c/windows/system32"
+for module in "$vst3_module" "$vst2"; do
+    imports="$(x86_64-w64-mingw32-objdump -p "$module" | sed -n 's/^[[:space:]]*DLL Name: //p')"
+    say "$(basename "$module") imports: $(tr '\n' ' ' <<<"$imports")"
+    for dll in $imports; do
+        if [ -z "$(find "$system32" -maxdepth 1 -iname "$dll" -print -quit)" ]; then
+            die "$(basename "$module") needs $dll, which is no Windows system DLL"
+        fi
+    done
+done
+
+windows_path() { echo "Z:${1//\//\\}"; }
+
+phase "load check"
+"$wine" "$check" --vst3 "$(windows_path "$vst3_bundle")" --vst2 "$(windows_path "$vst2")" \
+        --vst2-params "$vst2_params" \
+    || die "load check failed"
+
+say "Windows deliverables:"
+say "  $vst3_bundle"
+say "  $vst2"
+phase "done"
