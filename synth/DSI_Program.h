@@ -22,7 +22,7 @@ public:
     const ByteArray& getData() const noexcept      { return data; }
 
     juce::String getName();
-    void setName (const juce::String& newName);
+    void setName (const juce::String& newName) override;
     static int charCode (const juce::String& character);
     int getCategory() const;
 

@@ -1,9 +1,104 @@
 #include "synth/FileMan.h"
+#include "synth/FileChooserRunner.h"
+#include "synth/Bank_Program.h"
+#include "synth/DSI_Program.h"
 #include "synth/SettingsLocation.h"
 
 using namespace juce;
 
-FileMan::FileMan() = default;
+namespace
+{
+    struct DialogType
+    {
+        int code;
+        const char* title;
+        const char* patterns[2];
+    };
+
+    constexpr DialogType dialogTypes[] =
+    {
+        {   1, "Load Single Mopho Program",     { "*.m_p", "*.syx" } },
+        {   2, "Load Mopho Main Settings",      { "*.m_m", "*.syx" } },
+        {   3, "Load Mopho Program Bank",       { "*.m_b", "*.syx" } },
+        {   4, "Load Program Library",          { "*.m_l", nullptr } },
+        {   5, "Load Sequence Templates",       { "*.m_s", nullptr } },
+        {   6, "Load Mopho Data",               { "*.mph", nullptr } },
+        {   7, "Load Sysex File",               { "*.syx", nullptr } },
+        {  10, "Load FX Preset Bank",           { "*.fxb", nullptr } },
+        {  11, "Load FX Preset",                { "*.fxp", nullptr } },
+        { 101, "Save Mopho Program",            { "*.m_p", "*.syx" } },
+        { 102, "Save Mopho Main Settings",      { "*.m_m", "*.syx" } },
+        { 103, "Save Mopho Program Bank",       { "*.m_b", "*.syx" } },
+        { 104, "Save Mopho Program Library",    { "*.m_l", nullptr } },
+        { 105, "Save Sequence Templates",       { "*.m_s", nullptr } },
+        { 106, "Save Mopho Data",               { "*.mph", nullptr } },
+        { 110, "Save FX Preset Bank",           { "*.fxb", nullptr } },
+        { 111, "Save FX Preset",                { "*.fxp", nullptr } },
+        { 200, "Create Cubase Patchname File",  { "*.txt", nullptr } },
+        { 201, "Create Cakewalk Instrument",    { "*.ins", nullptr } },
+    };
+
+    constexpr int minimumFileSize = 10;   // program and bank files of 9 bytes or fewer are refused
+
+    // JUCE's own dialogs. One chooser at a time; a finished one is deleted
+    // later, never from inside its own callback.
+    class JuceFileChooserRunner : public FileChooserRunner
+    {
+    public:
+        void launch (const String& title, const File& startFile, const String& filter, int flags,
+                     std::function<void (const File&)> result) override
+        {
+            if (chooser != nullptr)
+            {
+                std::shared_ptr<FileChooser> previous (std::move (chooser));
+                MessageManager::callAsync ([previous] {});
+            }
+
+            chooser = std::make_unique<FileChooser> (title, startFile, filter, true);
+            chooser->launchAsync (flags, [result = std::move (result)] (const FileChooser& fc)
+            {
+                result (fc.getResult());
+            });
+        }
+
+        void askYesNo (const String& title, const String& message, std::function<void (bool)> answer) override
+        {
+            // Owned here, so the question closes with its runner.
+            question = std::make_unique<AlertWindow> (title, message, MessageBoxIconType::QuestionIcon);
+            question->addButton ("Yes", 1, KeyPress (KeyPress::returnKey));
+            question->addButton ("No", 0, KeyPress (KeyPress::escapeKey));
+            question->enterModalState (true, ModalCallbackFunction::create ([answer = std::move (answer),
+                                                                            alive = alive] (int result)
+            {
+                // A question closed by deleting its runner answers nobody.
+                if (*alive)
+                    answer (result == 1);
+            }), false);
+        }
+
+        ~JuceFileChooserRunner() override
+        {
+            *alive = false;
+        }
+
+    private:
+        std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+        std::unique_ptr<FileChooser> chooser;
+        std::unique_ptr<AlertWindow> question;
+    };
+}
+
+std::unique_ptr<FileChooserRunner> FileChooserRunner::createJuceRunner()
+{
+    return std::make_unique<JuceFileChooserRunner>();
+}
+
+//==============================================================================
+FileMan::FileMan (FileChooserRunner* runner)
+    : chooserRunner (runner)
+{
+}
+
 FileMan::~FileMan() = default;
 
 File FileMan::settingsFolder()      { return SettingsLocation::settingsFolder(); }
@@ -13,7 +108,7 @@ File FileMan::portSettingsFile()    { return settingsFolder().getChildFile ("mhd
 
 bool FileMan::replaceFileSafely (const File& target, const void* data, size_t size)
 {
-    if (target.isDirectory() || ! target.getParentDirectory().createDirectory())
+    if (target == File() || target.isDirectory() || ! target.getParentDirectory().createDirectory())
         return false;
 
     TemporaryFile temp (target, TemporaryFile::useHiddenFile);
@@ -37,4 +132,275 @@ bool FileMan::replaceFileSafely (const File& target, const void* data, size_t si
         return false;
 
     return temp.overwriteTargetFileWithTemporary();
+}
+
+//==============================================================================
+void FileMan::setDialogType (int type)
+{
+    patterns.clear();
+
+    for (const auto& entry : dialogTypes)
+    {
+        if (entry.code != type)
+            continue;
+
+        title = entry.title;
+
+        for (const auto* pattern : entry.patterns)
+            if (pattern != nullptr)
+                patterns.add (pattern);
+
+        return;
+    }
+}
+
+String FileMan::getFilter() const
+{
+    return patterns.isEmpty() ? String ("*") : patterns.joinIntoString (";");
+}
+
+FileChooserRunner& FileMan::getRunner()
+{
+    if (chooserRunner != nullptr)
+        return *chooserRunner;
+
+    if (juceRunner == nullptr)
+        juceRunner = FileChooserRunner::createJuceRunner();
+
+    return *juceRunner;
+}
+
+String FileMan::applySaveExtension (const String& path, const StringArray& patterns)
+{
+    const int lastSeparator = path.lastIndexOf (File::getSeparatorString());
+    const int lastDot = path.lastIndexOfChar ('.');
+    const auto extension = lastDot > lastSeparator ? path.substring (lastDot) : String();
+
+    if (extension.length() >= 3 || patterns.isEmpty())
+        return path;
+
+    return path + patterns[0].substring (1);
+}
+
+void FileMan::finishDialog (const std::function<void (bool)>& done, bool chosen)
+{
+    dialogRunning = false;
+
+    if (done)
+        done (chosen);
+}
+
+void FileMan::browse (int mode, int type, const String& suggestedName, std::function<void (bool)> done)
+{
+    if ((mode != openMode && mode != saveMode) || dialogRunning)
+    {
+        if (done)
+            done (false);
+
+        return;
+    }
+
+    setDialogType (type);
+    dialogRunning = true;
+
+    const auto folder = settingsFolder();
+    Component::SafePointer<FileMan> safeThis (this);
+
+    if (mode == openMode)
+    {
+        getRunner().launch (title, folder, getFilter(),
+                            FileBrowserComponent::openMode | FileBrowserComponent::canSelectFiles,
+                            [safeThis, done] (const File& result)
+                            {
+                                if (safeThis == nullptr)
+                                    return;
+
+                                if (result != File())
+                                    safeThis->chosenPath = result.getFullPathName();
+
+                                safeThis->finishDialog (done, result != File());
+                            });
+        return;
+    }
+
+    // The suggested name stays a name: whatever it holds, the dialog starts in the settings folder.
+    const auto startFile = suggestedName.isEmpty() ? folder
+                                                   : folder.getChildFile (File::createLegalFileName (suggestedName));
+
+    getRunner().launch (title, startFile, getFilter(),
+                        FileBrowserComponent::saveMode | FileBrowserComponent::canSelectFiles
+                            | FileBrowserComponent::warnAboutOverwriting,
+                        [safeThis, done] (const File& result)
+                        {
+                            if (safeThis != nullptr)
+                                safeThis->finishSave (result, done);
+                        });
+}
+
+void FileMan::finishSave (const File& result, std::function<void (bool)> done)
+{
+    if (result == File())
+    {
+        finishDialog (done, false);
+        return;
+    }
+
+    const auto confirmed = result.getFullPathName();
+    const auto path = applySaveExtension (confirmed, patterns);
+
+    // The dialog asked about overwriting the name the user confirmed, not about
+    // the name with the extension added: ask before replacing that one.
+    if (path != confirmed && File (path).exists())
+    {
+        Component::SafePointer<FileMan> safeThis (this);
+        const auto message = "The file \"" + File (path).getFileName() + "\" already exists.\n"
+                             "Do you want to replace it?";
+
+        getRunner().askYesNo (title, message, [safeThis, path, done] (bool yes)
+        {
+            if (safeThis == nullptr)
+                return;
+
+            if (yes)
+                safeThis->chosenPath = path;
+
+            safeThis->finishDialog (done, yes);
+        });
+        return;
+    }
+
+    chosenPath = path;
+    finishDialog (done, true);
+}
+
+void FileMan::browseProgramFile (std::function<void (bool)> done)
+{
+    Component::SafePointer<FileMan> safeThis (this);
+
+    browse (openMode, 1, {}, [safeThis, done] (bool chosen)
+    {
+        const bool loaded = chosen && safeThis != nullptr && safeThis->loadProgramFile (safeThis->chosenPath);
+
+        if (done)
+            done (loaded);
+    });
+}
+
+void FileMan::browseProgramBankFile (std::function<void (bool)> done)
+{
+    Component::SafePointer<FileMan> safeThis (this);
+
+    browse (openMode, 3, {}, [safeThis, done] (bool chosen)
+    {
+        const bool loaded = chosen && safeThis != nullptr && safeThis->loadProgramBankFile (safeThis->chosenPath);
+
+        if (done)
+            done (loaded);
+    });
+}
+
+//==============================================================================
+ByteArray FileMan::readFile (const String& path)
+{
+    fileData.clear();
+
+    if (path.isEmpty() || ! File::isAbsolutePath (path))
+        return {};
+
+    const File file (path);
+
+    if (! file.existsAsFile())
+        return {};
+
+    MemoryBlock block;
+
+    if (! file.loadFileAsData (block) || block.getSize() == 0)
+        return {};
+
+    return ByteArray (static_cast<const uint8*> (block.getData()), (int) block.getSize());
+}
+
+ByteArray FileMan::extractFirstSysex (const ByteArray& bytes)
+{
+    const int start = bytes.indexOf ((uint8) 0xf0);
+
+    if (start < 0)
+        return {};
+
+    for (int end = start + 1; end < bytes.size(); ++end)
+        if (bytes.getUnchecked (end) == 0xf7)
+            return ByteArray (bytes.begin() + start, end - start + 1);
+
+    return {};
+}
+
+bool FileMan::loadProgramFile (const String& path)
+{
+    fileData = readFile (path);
+
+    if (fileData.size() < minimumFileSize)
+        return false;
+
+    const auto message = extractFirstSysex (fileData);
+
+    if (message.isEmpty())
+        return false;
+
+    program = std::make_unique<DSI_Program>();
+    return program->setImage (message);
+}
+
+bool FileMan::loadProgramBankFile (const String& path)
+{
+    program = std::make_unique<DSI_Program>();
+    fileData = readFile (path);
+
+    return fileData.size() >= minimumFileSize && program->collectProgramDumps (fileData) >= 1;
+}
+
+//==============================================================================
+ByteArray FileMan::makeProgramDump (const uint8* record, int bankNumber, int programNumber)
+{
+    ByteArray dump;
+    dump.resize (ProgramLayout::programDumpSize);
+    auto* out = dump.getRawDataPointer();
+
+    out[0] = 0xf0;
+    out[1] = 0x01;
+    out[2] = 0x25;
+    out[3] = 0x02;
+    out[4] = (uint8) (bankNumber & 0x7f);
+    out[5] = (uint8) (programNumber & 0x7f);
+    DSI_Program::packRecord (record, out + 6);
+    out[ProgramLayout::programDumpSize - 1] = 0xf7;
+    return dump;
+}
+
+bool FileMan::saveProgramFile (const String& path, const ByteArray& record)
+{
+    if (path.isEmpty() || ! File::isAbsolutePath (path))
+        return false;
+
+    uint8 raw[ProgramLayout::recordSize] = {};
+
+    for (int i = 0; i < jmin (record.size(), ProgramLayout::recordSize); ++i)
+        raw[i] = record.getUnchecked (i);
+
+    uint8 dump[ProgramLayout::editBufferDumpSize] = {};
+    DSI_Program::writeEditBufferDump (raw, dump);
+    return replaceFileSafely (File (path), dump, sizeof (dump));
+}
+
+bool FileMan::saveProgramBankFile (const String& path, const Bank_Program& bank, int bankNumber)
+{
+    if (path.isEmpty() || ! File::isAbsolutePath (path))
+        return false;
+
+    ByteArray image;
+    image.ensureStorageAllocated (ProgramLayout::numSlots * ProgramLayout::programDumpSize);
+
+    for (int slot = 0; slot < ProgramLayout::numSlots; ++slot)
+        image.addArray (makeProgramDump (bank.slotData (slot), bankNumber, slot));
+
+    return replaceFileSafely (File (path), image.getRawDataPointer(), (size_t) image.size());
 }

@@ -1,16 +1,31 @@
 #pragma once
 
 #include "synth/SynthTypes.h"
+#include "synth/DSI_Program.h"
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
+#include <memory>
 
-// The settings folder and its files. (The file dialogs and program-file
-// readers of FileMan join these static operations.)
+class Bank_Program;
+class FileChooserRunner;
+
+// The settings folder and its files, the plug-in's file dialogs, and the
+// readers and writers of program and program-bank files. Never shown.
+//
+// Dialogs run asynchronously: browse and the browse... operations deliver
+// their result to a callback on the message thread, exactly once (a dialog
+// still open when this object is deleted is closed without calling back).
+// The chosen path, the file data and the program stay until the next dialog or
+// load, so a caller reads them inside its callback.
 class FileMan : public juce::Component
 {
 public:
-    FileMan();
+    // runner: where dialogs and questions are shown; null means JUCE's own.
+    explicit FileMan (FileChooserRunner* runner = nullptr);
     ~FileMan() override;
 
+    //==============================================================================
+    // The settings folder and its three files.
     static juce::File settingsFolder();
     static juce::File settingsFile();
     static juce::File bankDataFile();
@@ -22,6 +37,61 @@ public:
     // new content could not be put in place.
     static bool replaceFileSafely (const juce::File& target, const void* data, size_t size);
 
+    //==============================================================================
+    // Dialogs
+    static constexpr int openMode = 98;
+    static constexpr int saveMode = 99;
+
+    void setFileChooserRunner (FileChooserRunner* runner) noexcept   { chooserRunner = runner; }
+
+    void setDialogType (int type);
+    void browse (int mode, int type, const juce::String& suggestedName, std::function<void (bool)> done);
+    void browseProgramFile (std::function<void (bool)> done);
+    void browseProgramBankFile (std::function<void (bool)> done);
+
+    // The filter a dialog of the current type offers: the patterns joined by ";", or "*".
+    juce::String getFilter() const;
+
+    const juce::String& getTitle() const noexcept                   { return title; }
+    const juce::StringArray& getPatterns() const noexcept           { return patterns; }
+    const juce::String& getChosenPath() const noexcept              { return chosenPath; }
+    const ByteArray& getFileData() const noexcept                   { return fileData; }
+    DSI_Program* getProgram() const noexcept                        { return program.get(); }
+
+    //==============================================================================
+    // Program files
+    ByteArray readFile (const juce::String& path);
+    static ByteArray extractFirstSysex (const ByteArray& bytes);
+    bool loadProgramFile (const juce::String& path);
+    bool loadProgramBankFile (const juce::String& path);
+
+    // A program file is one EditBufferDump of the record; a program-bank file
+    // is 128 ProgramDumps in slot order, carrying bankNumber and the slot. Both
+    // are replaced safely; false when the file could not be written.
+    static bool saveProgramFile (const juce::String& path, const ByteArray& record);
+    static bool saveProgramBankFile (const juce::String& path, const Bank_Program& bank, int bankNumber = 0);
+
 private:
+    static ByteArray makeProgramDump (const juce::uint8* record, int bankNumber, int programNumber);
+
+    // The save rule: the path as given when its extension (from a last "."
+    // after the last separator) has at least 3 characters, else with the first
+    // pattern's extension appended.
+    static juce::String applySaveExtension (const juce::String& path, const juce::StringArray& patterns);
+
+    FileChooserRunner& getRunner();
+    void finishSave (const juce::File& result, std::function<void (bool)> done);
+    void finishDialog (const std::function<void (bool)>& done, bool chosen);
+
+    juce::String title;
+    juce::StringArray patterns;
+    juce::String chosenPath;
+    ByteArray fileData;
+    std::unique_ptr<DSI_Program> program;
+
+    FileChooserRunner* chooserRunner = nullptr;
+    std::unique_ptr<FileChooserRunner> juceRunner;
+    bool dialogRunning = false;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FileMan)
 };

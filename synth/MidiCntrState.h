@@ -127,7 +127,7 @@ public:
 
     //==============================================================================
     // Settings and data files
-    void loadOrSaveSettings (int mode);
+    bool loadOrSaveSettings (int mode);        // false when a file could not be written
     void setDefaultSettings();
     static juce::String joinSettingsText (const juce::StringArray& values);
     static juce::StringArray splitSettingsText (const juce::String& text);
@@ -137,7 +137,7 @@ public:
     juce::MemoryBlock makeBankDataImage() const;
     bool saveBankDataFile();
     juce::MemoryBlock loadBankDataFile();
-    void loadOrSavePortSettings (int mode);
+    bool loadOrSavePortSettings (int mode);    // false when the file could not be written
     void loadPortSettings();
     bool savePortSettings();
     juce::String getSetting (int slot) const;
@@ -210,6 +210,7 @@ private:
 
     // NRPN send cache (under portLock)
     int cachedNrpnNumber = -1, cachedNrpnMsb = 0, cachedNrpnLsb = 0;
+    int cachedNrpnChannel = 0;   // channel the cached sequence went out on
 
     // NRPN receive bytes: last values of controllers 99, 98, 6 and 38 (MIDI input thread)
     int nrpnNumberMsb = 0, nrpnNumberLsb = 0, nrpnValueMsb = 0, nrpnValueLsb = 0;

@@ -11,7 +11,9 @@ namespace
     constexpr uint8 portSeparators[4] = { 0x0f, 0x10, 0x11, 0x12 };
 
     // The text of bytes [from, to) of block, or the empty text for a range
-    // that is empty, reversed or outside the block.
+    // that is empty, reversed or outside the block. The bytes are UTF-8; a
+    // field that is not valid UTF-8 (a name written one byte per character)
+    // is read one character per byte.
     String textBetween (const MemoryBlock& block, int from, int to)
     {
         from = jmax (0, from);
@@ -20,7 +22,26 @@ namespace
         if (to <= from)
             return {};
 
-        return String::fromUTF8 (static_cast<const char*> (block.getData()) + from, to - from);
+        const auto* bytes = static_cast<const char*> (block.getData()) + from;
+        const int size = to - from;
+
+        if (CharPointer_UTF8::isValidString (bytes, size))
+            return String::fromUTF8 (bytes, size);
+
+        String text;
+        text.preallocateBytes ((size_t) size * 2);
+
+        for (int i = 0; i < size; ++i)
+            text += String::charToString ((juce_wchar) (uint8) bytes[i]);
+
+        return text;
+    }
+
+    // The integer value of a text, or 0 when its digits would not fit an int.
+    int fieldIntValue (const String& text)
+    {
+        const auto digits = text.trimStart().trimCharactersAtStart ("-").initialSectionContainingOnly ("0123456789");
+        return digits.length() <= 9 ? text.getIntValue() : 0;
     }
 }
 
@@ -48,18 +69,37 @@ String MidiCntrState::joinSettingsText (const StringArray& values)
 
 StringArray MidiCntrState::splitSettingsText (const String& text)
 {
-    StringArray values;
-    int j = 0;
+    // Worked on as an array of code points, so a long text splits in one pass.
+    const auto utf32 = text.toUTF32();
+    const auto* chars = utf32.getAddress();
+    const int length = (int) utf32.length();
 
-    while (j < text.length())
+    const auto find = [chars, length] (int from, juce_wchar first, juce_wchar second)
     {
-        const int a = text.indexOf (j, "^|");
-        const int e = text.indexOf (j, "|^");
+        for (int i = from; i + 1 < length; ++i)
+            if (chars[i] == first && chars[i + 1] == second)
+                return i;
+
+        return -1;
+    };
+
+    StringArray values;
+    int j = 0, a = -1, e = -1;
+
+    while (j < length)
+    {
+        // A marker found at or after j stays the first one there: searched again only once passed.
+        if (a < j)
+            a = find (j, '^', '|');
+
+        if (e < j)
+            e = find (j, '|', '^');
 
         if (a < 0 || e < 1)
             break;
 
-        values.add (e > a + 2 ? text.substring (a + 2, e) : String());
+        values.add (e > a + 2 ? String (CharPointer_UTF32 (chars + a + 2), CharPointer_UTF32 (chars + e))
+                              : String());
         j = e + 1;
     }
 
@@ -111,7 +151,7 @@ StringArray MidiCntrState::copySettings() const
     return settings;
 }
 
-void MidiCntrState::loadOrSaveSettings (int mode)
+bool MidiCntrState::loadOrSaveSettings (int mode)
 {
     const auto file = FileMan::settingsFile();
 
@@ -119,18 +159,19 @@ void MidiCntrState::loadOrSaveSettings (int mode)
     {
         // Values are copied under the lock; the file is written outside it.
         const ScopedLock fl (settingsFileLock);
-        saveTextFile (file, joinSettingsText (copySettings()));
-        return;
+        return saveTextFile (file, joinSettingsText (copySettings()));
     }
 
     if (mode != 0)
-        return;
+        return false;
+
+    bool written = true;
 
     if (! file.existsAsFile())
     {
         setDefaultSettings();
         const ScopedLock fl (settingsFileLock);
-        saveTextFile (file, joinSettingsText (copySettings()));
+        written = saveTextFile (file, joinSettingsText (copySettings()));
     }
     else
     {
@@ -157,6 +198,8 @@ void MidiCntrState::loadOrSaveSettings (int mode)
 
     while (settings.size() < numLoadedSettings)
         settings.add ("0");
+
+    return written;
 }
 
 //==============================================================================
@@ -192,18 +235,18 @@ MemoryBlock MidiCntrState::loadBankDataFile()
 }
 
 //==============================================================================
-void MidiCntrState::loadOrSavePortSettings (int mode)
+bool MidiCntrState::loadOrSavePortSettings (int mode)
 {
     if (! FileMan::portSettingsFile().existsAsFile())
-    {
-        savePortSettings();
-        return;
-    }
+        return savePortSettings();
 
     if (mode == 0)
+    {
         loadPortSettings();
-    else if (mode == 1)
-        savePortSettings();
+        return true;
+    }
+
+    return mode == 1 && savePortSettings();
 }
 
 void MidiCntrState::loadPortSettings()
@@ -241,8 +284,8 @@ void MidiCntrState::loadPortSettings()
         const auto field = textBetween (bytes, p[2] + 1, p[3]);
         portSettings.set (3, field);
 
-        if (field.getIntValue() != 0 && portControl != nullptr)
-            portControl->sysexSizeMode = field.getIntValue();
+        if (const int mode = fieldIntValue (field); mode != 0 && portControl != nullptr)
+            portControl->sysexSizeMode = mode;
     }
 }
 

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
+#include <memory>
+
+// Where file dialogs and the yes/no questions that go with them are shown.
+// Both always answer asynchronously on the message thread. The product uses
+// JUCE's FileChooser (launchAsync) and its asynchronous message box; tests
+// install a runner that answers from a script.
+class FileChooserRunner
+{
+public:
+    virtual ~FileChooserRunner() = default;
+
+    // Shows a file dialog. flags are FileBrowserComponent flags; filter holds
+    // the patterns separated by ";". result gets the chosen file, or File()
+    // when the dialog was dismissed.
+    virtual void launch (const juce::String& title,
+                         const juce::File& startFile,
+                         const juce::String& filter,
+                         int flags,
+                         std::function<void (const juce::File&)> result) = 0;
+
+    // Asks a question with the answers "Yes" and "No"; answer gets true for yes.
+    virtual void askYesNo (const juce::String& title,
+                           const juce::String& message,
+                           std::function<void (bool)> answer) = 0;
+
+    // JUCE's own dialogs. A dialog still open when the runner is deleted is
+    // closed without calling back.
+    static std::unique_ptr<FileChooserRunner> createJuceRunner();
+};

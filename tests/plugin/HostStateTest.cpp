@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// The host's save and restore of a project: the state of the built VST3
+// bundle, taken through JUCE's hosting classes, given to a fresh instance.
+namespace
+{
+    using namespace juce;
+
+    constexpr int chunkSize = 33050;
+    constexpr int editBufferAt = 25 + 128 * 256;
+
+    File bundle()
+    {
+        // .../Vantorel.vst3/Contents/x86_64-linux/Vantorel.so
+        return File (VANTOREL_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
+    }
+
+    // The host keeps the plug-in's state as XML holding, in base64, what the
+    // plug-in wrote: our bank chunk followed by the wrapper's own data.
+    MemoryBlock pluginBytes (const MemoryBlock& hostState)
+    {
+        MemoryBlock bytes;
+
+        if (auto xml = AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+            if (auto* component = xml->getChildByName ("IComponent"))
+                bytes.fromBase64Encoding (component->getAllSubText());
+
+        return bytes;
+    }
+
+    MemoryBlock withPluginBytes (const MemoryBlock& hostState, const MemoryBlock& bytes)
+    {
+        MemoryBlock result;
+
+        if (auto xml = AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+            if (auto* component = xml->getChildByName ("IComponent"))
+            {
+                component->deleteAllTextElements();
+                component->addTextElement (bytes.toBase64Encoding());
+                AudioProcessor::copyXmlToBinary (*xml, result);
+            }
+
+        return result;
+    }
+
+    MemoryBlock bankChunk (const MemoryBlock& hostState)
+    {
+        const auto bytes = pluginBytes (hostState);
+        return bytes.getSize() >= (size_t) chunkSize ? MemoryBlock (bytes.getData(), (size_t) chunkSize) : MemoryBlock();
+    }
+
+    MemoryBlock stateOf (AudioPluginInstance& instance)
+    {
+        MemoryBlock state;
+        instance.getStateInformation (state);
+        return state;
+    }
+
+    // A bank of 128 distinct, named programs, an edit buffer that is none of
+    // them, and program 42 as the current one.
+    MemoryBlock craftedChunk()
+    {
+        MemoryBlock chunk;
+        chunk.append ("MophoPluginBankVersion100", 25);
+
+        auto record = [] (int seed, const String& name)
+        {
+            std::array<uint8, 256> bytes {};
+
+            for (int i = 0; i < 256; ++i)
+                bytes[(size_t) i] = (uint8) ((i * 11 + seed * 29) & 0x7f);
+
+            const auto padded = name.paddedRight (' ', 16);
+
+            for (int i = 0; i < 16; ++i)
+                bytes[(size_t) (184 + i)] = (uint8) padded[i];
+
+            return bytes;
+        };
+
+        for (int slot = 0; slot < 128; ++slot)
+        {
+            const auto bytes = record (slot, "Host Sound " + String (slot).paddedLeft ('0', 3));
+            chunk.append (bytes.data(), bytes.size());
+        }
+
+        auto edited = record (1000, "Unsaved Edit");
+        edited[5] = 0;
+        chunk.append (edited.data(), edited.size());
+
+        const uint8 index = 42;
+        chunk.append (&index, 1);
+        return chunk;
+    }
+
+    AudioProcessorParameter* programParameter (AudioPluginInstance& instance)
+    {
+        for (auto* parameter : instance.getParameters())
+            if (parameter->getName (64) == "Program")
+                return parameter;
+
+        return nullptr;
+    }
+
+    StringArray programNames (AudioPluginInstance& instance)
+    {
+        StringArray names;
+
+        if (auto* parameter = programParameter (instance))
+            for (int i = 0; i < 128; ++i)
+                names.add (parameter->getText ((float) i / 127.0f, 64));
+
+        return names;
+    }
+
+    Array<float> programParameterValues (AudioPluginInstance& instance)
+    {
+        Array<float> values;
+
+        for (int i = 0; i < 184; ++i)
+            values.add (instance.getParameters()[i]->getValue());
+
+        return values;
+    }
+
+    struct HostState : ::testing::Test
+    {
+        void SetUp() override
+        {
+            ASSERT_TRUE (bundle().isDirectory()) << bundle().getFullPathName();
+            manager.addFormat (new VST3PluginFormat());
+
+            OwnedArray<PluginDescription> found;
+            manager.getFormat (0)->findAllTypesForFile (found, bundle().getFullPathName());
+            ASSERT_EQ (found.size(), 1);
+            description = *found[0];
+        }
+
+        std::unique_ptr<AudioPluginInstance> load()
+        {
+            String error;
+            auto instance = manager.createPluginInstance (description, 48000.0, 512, error);
+            EXPECT_NE (instance, nullptr) << error;
+            return instance;
+        }
+
+        AudioPluginFormatManager manager;
+        PluginDescription description;
+    };
+}
+
+TEST_F (HostState, AFreshInstanceSavesAWholeBankChunk)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+
+    const auto chunk = bankChunk (stateOf (*instance));
+    ASSERT_EQ (chunk.getSize(), (size_t) chunkSize);
+    EXPECT_EQ (String::fromUTF8 (static_cast<const char*> (chunk.getData()), 25), "MophoPluginBankVersion100");
+    EXPECT_EQ (static_cast<const uint8*> (chunk.getData())[chunkSize - 1], 0);
+}
+
+TEST_F (HostState, AProjectReopensWithTheSameProgramsNamesCurrentProgramAndEditBuffer)
+{
+    auto first = load();
+    ASSERT_NE (first, nullptr);
+
+    // The first instance gets its programs the way a host gives them, then the user edits.
+    const auto crafted = craftedChunk();
+    auto bytes = pluginBytes (stateOf (*first));
+    ASSERT_GE (bytes.getSize(), (size_t) chunkSize);
+    bytes.copyFrom (crafted.getData(), 0, crafted.getSize());
+    const auto given = withPluginBytes (stateOf (*first), bytes);
+    first->setStateInformation (given.getData(), (int) given.getSize());
+
+    ASSERT_EQ (bankChunk (stateOf (*first)), crafted);
+    first->getParameters()[5]->setValue (1.0f);
+
+    const auto saved = stateOf (*first);
+    const auto savedChunk = bankChunk (saved);
+    ASSERT_EQ (savedChunk.getSize(), (size_t) chunkSize);
+    const auto* savedBytes = static_cast<const uint8*> (savedChunk.getData());
+    EXPECT_NE (savedBytes[editBufferAt + 5], 0) << "the unsaved edit is in the chunk";
+
+    auto second = load();
+    ASSERT_NE (second, nullptr);
+    second->setStateInformation (saved.getData(), (int) saved.getSize());
+
+    EXPECT_EQ (bankChunk (stateOf (*second)), savedChunk);
+
+    const auto names = programNames (*second);
+    ASSERT_EQ (names.size(), 128);
+    EXPECT_EQ (names, programNames (*first));
+    EXPECT_EQ (names[0], "Host Sound 000  ");
+    EXPECT_EQ (names[127], "Host Sound 127  ");
+
+    EXPECT_EQ (second->getCurrentProgram(), 42);
+    EXPECT_EQ (programParameterValues (*second), programParameterValues (*first));
+    EXPECT_EQ (second->getParameters()[5]->getValue(), 1.0f);
+    EXPECT_NE (std::memcmp (savedBytes + editBufferAt, savedBytes + 25 + 42 * 256, 256), 0)
+        << "the edit buffer is not program 42 as stored";
+}

@@ -1,0 +1,358 @@
+#include <gtest/gtest.h>
+#include "synth/FileMan.h"
+#include "synth/Bank_Program.h"
+#include "support/MessagePump.h"
+#include "support/ScriptedFileChooser.h"
+#include "support/TestHome.h"
+#include <dlfcn.h>
+#include <optional>
+
+using namespace juce;
+
+namespace
+{
+    constexpr int openFlags = FileBrowserComponent::openMode | FileBrowserComponent::canSelectFiles;
+    constexpr int saveFlags = FileBrowserComponent::saveMode | FileBrowserComponent::canSelectFiles
+                            | FileBrowserComponent::warnAboutOverwriting;
+
+    struct DialogResult
+    {
+        bool called = false;
+        bool chosen = false;
+    };
+
+    std::function<void (bool)> recordInto (DialogResult& result)
+    {
+        return [&result] (bool chosen)
+        {
+            result.called = true;
+            result.chosen = chosen;
+        };
+    }
+
+    bool waitFor (const DialogResult& result)
+    {
+        return testing_support::pumpUntil ([&result] { return result.called; }, 2000);
+    }
+
+    struct FileDialogs : ::testing::Test
+    {
+        FileDialogs()
+        {
+            testing_support::freshSettingsFolder();
+            folder.deleteRecursively();
+            folder.createDirectory();
+        }
+
+        ~FileDialogs() override { folder.deleteRecursively(); }
+
+        File folder { File::getSpecialLocation (File::userHomeDirectory).getChildFile ("dialog-files") };
+        ScriptedFileChooser chooser;
+        FileMan files { &chooser };
+    };
+}
+
+TEST_F (FileDialogs, EveryDialogTypeHasItsTitleFilterStartAndFlags)
+{
+    const struct { int type; const char* title; const char* filter; bool save; } table[] =
+    {
+        {   1, "Load Single Mopho Program",    "*.m_p;*.syx", false },
+        {   2, "Load Mopho Main Settings",     "*.m_m;*.syx", false },
+        {   3, "Load Mopho Program Bank",      "*.m_b;*.syx", false },
+        {   4, "Load Program Library",         "*.m_l",       false },
+        {   5, "Load Sequence Templates",      "*.m_s",       false },
+        {   6, "Load Mopho Data",              "*.mph",       false },
+        {   7, "Load Sysex File",              "*.syx",       false },
+        {  10, "Load FX Preset Bank",          "*.fxb",       false },
+        {  11, "Load FX Preset",               "*.fxp",       false },
+        { 101, "Save Mopho Program",           "*.m_p;*.syx", true },
+        { 102, "Save Mopho Main Settings",     "*.m_m;*.syx", true },
+        { 103, "Save Mopho Program Bank",      "*.m_b;*.syx", true },
+        { 104, "Save Mopho Program Library",   "*.m_l",       true },
+        { 105, "Save Sequence Templates",      "*.m_s",       true },
+        { 106, "Save Mopho Data",              "*.mph",       true },
+        { 110, "Save FX Preset Bank",          "*.fxb",       true },
+        { 111, "Save FX Preset",               "*.fxp",       true },
+        { 200, "Create Cubase Patchname File", "*.txt",       true },
+        { 201, "Create Cakewalk Instrument",   "*.ins",       true },
+    };
+
+    for (const auto& row : table)
+    {
+        SCOPED_TRACE (row.type);
+        chooser.dialogs.clear();
+        DialogResult result;
+
+        files.browse (row.save ? FileMan::saveMode : FileMan::openMode, row.type, "My Sound", recordInto (result));
+        ASSERT_TRUE (waitFor (result));
+        EXPECT_FALSE (result.chosen);
+
+        ASSERT_EQ (chooser.dialogs.size(), 1u);
+        const auto& dialog = chooser.dialogs.front();
+        EXPECT_EQ (dialog.title, row.title);
+        EXPECT_EQ (dialog.filter, row.filter);
+        EXPECT_EQ (dialog.flags, row.save ? saveFlags : openFlags);
+        EXPECT_EQ (dialog.startFile, row.save ? FileMan::settingsFolder().getChildFile ("My Sound")
+                                              : FileMan::settingsFolder());
+    }
+
+    // An unknown type keeps the last title and offers every file.
+    DialogResult result;
+    files.browse (FileMan::openMode, 55, {}, recordInto (result));
+    ASSERT_TRUE (waitFor (result));
+    EXPECT_EQ (chooser.dialogs.back().title, "Create Cakewalk Instrument");
+    EXPECT_EQ (chooser.dialogs.back().filter, "*");
+    EXPECT_TRUE (files.getPatterns().isEmpty());
+}
+
+TEST_F (FileDialogs, ChoosingDismissingAndUnknownModes)
+{
+    const auto chosenFile = folder.getChildFile ("sound.m_p");
+
+    chooser.chooseNext (chosenFile);
+    DialogResult chosen;
+    files.browse (FileMan::openMode, 1, {}, recordInto (chosen));
+    EXPECT_FALSE (chosen.called) << "the answer arrives asynchronously";
+    ASSERT_TRUE (waitFor (chosen));
+    EXPECT_TRUE (chosen.chosen);
+    EXPECT_EQ (files.getChosenPath(), chosenFile.getFullPathName());
+
+    chooser.dismissNext();
+    DialogResult dismissed;
+    files.browse (FileMan::saveMode, 101, "x", recordInto (dismissed));
+    ASSERT_TRUE (waitFor (dismissed));
+    EXPECT_FALSE (dismissed.chosen);
+    EXPECT_EQ (files.getChosenPath(), chosenFile.getFullPathName()) << "a dismissed dialog keeps the last choice";
+    EXPECT_EQ (files.getTitle(), "Save Mopho Program");
+
+    // Whatever the suggested name holds, the save dialog starts in the settings folder.
+    for (const auto* name : { "../../Pad/Str", "C:\\Sounds\\Lead" })
+    {
+        DialogResult result;
+        files.browse (FileMan::saveMode, 101, name, recordInto (result));
+        ASSERT_TRUE (waitFor (result));
+        EXPECT_EQ (chooser.dialogs.back().startFile.getParentDirectory(), FileMan::settingsFolder()) << name;
+    }
+
+    for (const int mode : { 0, 97, 100 })
+    {
+        DialogResult refused;
+        files.browse (mode, 1, {}, recordInto (refused));
+        EXPECT_TRUE (refused.called);
+        EXPECT_FALSE (refused.chosen);
+    }
+
+    EXPECT_EQ (chooser.dialogs.size(), 4u) << "no dialog for an unknown mode";
+}
+
+TEST_F (FileDialogs, SaveAppendsTheExtensionOnlyToShortOnes)
+{
+    const auto sep = File::getSeparatorString();
+
+    const struct { int type; String chosen; String expected; } cases[] =
+    {
+        { 104, "lib",            "lib.m_l" },
+        { 104, "lib.x",          "lib.x.m_l" },
+        { 104, "lib.",           "lib..m_l" },
+        { 104, "lib.ab",         "lib.ab" },
+        { 104, "lib.abc",        "lib.abc" },
+        { 104, "my.folder" + sep + "lib", "my.folder" + sep + "lib.m_l" },
+        { 101, "sound",          "sound.m_p" },
+        { 101, "sound.syx",      "sound.syx" },
+        { 103, "bank",           "bank.m_b" },
+        { 111, "preset",         "preset.fxp" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.chosen);
+        chooser.chooseNext (File (folder.getFullPathName() + sep + c.chosen));
+        DialogResult result;
+        files.browse (FileMan::saveMode, c.type, {}, recordInto (result));
+        ASSERT_TRUE (waitFor (result));
+        EXPECT_TRUE (result.chosen);
+        EXPECT_EQ (files.getChosenPath(), folder.getFullPathName() + sep + c.expected);
+    }
+
+    EXPECT_TRUE (chooser.questions.empty()) << "no file existed under an appended name";
+}
+
+TEST_F (FileDialogs, AnExistingFileUnderTheAppendedNameIsReplacedOnlyAfterYes)
+{
+    const auto existing = folder.getChildFile ("lib.m_l");
+    ASSERT_TRUE (existing.replaceWithText ("old library"));
+
+    const struct { bool answer; bool chosen; } cases[] = { { false, false }, { true, true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.answer);
+        // An earlier, different choice.
+        chooser.chooseNext (folder.getChildFile ("elsewhere.m_l"));
+        DialogResult earlier;
+        files.browse (FileMan::openMode, 4, {}, recordInto (earlier));
+        ASSERT_TRUE (waitFor (earlier));
+
+        chooser.questions.clear();
+        chooser.chooseNext (folder.getChildFile ("lib"));
+        chooser.answerNext (c.answer);
+        DialogResult result;
+        files.browse (FileMan::saveMode, 104, {}, recordInto (result));
+        ASSERT_TRUE (waitFor (result));
+
+        ASSERT_EQ (chooser.questions.size(), 1u);
+        EXPECT_EQ (chooser.questions[0].title, "Save Mopho Program Library");
+        EXPECT_TRUE (chooser.questions[0].message.contains ("\"lib.m_l\""));
+        EXPECT_EQ (result.chosen, c.chosen);
+        EXPECT_EQ (files.getChosenPath(), c.chosen ? existing.getFullPathName()
+                                                   : folder.getChildFile ("elsewhere.m_l").getFullPathName());
+        EXPECT_EQ (existing.loadFileAsString(), "old library");
+    }
+
+    // The name the user confirmed in the dialog was already asked about there.
+    chooser.questions.clear();
+    chooser.chooseNext (existing);
+    DialogResult confirmed;
+    files.browse (FileMan::saveMode, 104, {}, recordInto (confirmed));
+    ASSERT_TRUE (waitFor (confirmed));
+    EXPECT_TRUE (confirmed.chosen);
+    EXPECT_TRUE (chooser.questions.empty());
+}
+
+TEST_F (FileDialogs, ADialogOutlivingItsFileManCallsNobody)
+{
+    auto owner = std::make_unique<FileMan> (&chooser);
+    chooser.chooseNext (folder.getChildFile ("sound.m_p"));
+    DialogResult result;
+    owner->browse (FileMan::openMode, 1, {}, recordInto (result));
+    owner.reset();
+
+    testing_support::pumpMessages (50);
+    EXPECT_FALSE (result.called);
+}
+
+TEST_F (FileDialogs, BrowsingLoadsTheChosenProgramOrBankFile)
+{
+    ByteArray record;
+    for (int i = 0; i < 256; ++i)
+        record.add ((uint8) (i * 7));
+
+    Bank_Program bank ("bank");
+    bank.initialise();
+    bank.setProgram (9, record);
+
+    const auto programFile = folder.getChildFile ("sound.m_p");
+    const auto bankFile = folder.getChildFile ("bank.m_b");
+    const auto brokenFile = folder.getChildFile ("broken.syx");
+    ASSERT_TRUE (FileMan::saveProgramFile (programFile.getFullPathName(), record));
+    ASSERT_TRUE (FileMan::saveProgramBankFile (bankFile.getFullPathName(), bank));
+    ASSERT_TRUE (brokenFile.replaceWithText ("no sysex in here at all"));
+
+    chooser.chooseNext (programFile);
+    DialogResult program;
+    files.browseProgramFile (recordInto (program));
+    ASSERT_TRUE (waitFor (program));
+    EXPECT_TRUE (program.chosen);
+    EXPECT_EQ (files.getProgram()->getData(), record);
+    EXPECT_EQ (chooser.dialogs.back().title, "Load Single Mopho Program");
+
+    chooser.chooseNext (bankFile);
+    DialogResult bankResult;
+    files.browseProgramBankFile (recordInto (bankResult));
+    ASSERT_TRUE (waitFor (bankResult));
+    EXPECT_TRUE (bankResult.chosen);
+    EXPECT_EQ (files.getProgram()->getDumpCount(), 128);
+    EXPECT_EQ (chooser.dialogs.back().title, "Load Mopho Program Bank");
+    EXPECT_EQ (chooser.dialogs.back().filter, "*.m_b;*.syx");
+
+    for (const auto& next : { brokenFile, File() })
+    {
+        chooser.chooseNext (next);
+        DialogResult failed;
+        files.browseProgramFile (recordInto (failed));
+        ASSERT_TRUE (waitFor (failed));
+        EXPECT_FALSE (failed.chosen);
+    }
+}
+
+namespace
+{
+    // In a plug-in JUCE leaves X errors to the host. Without a window manager
+    // (a bare virtual display) a new window's first property request fails
+    // harmlessly, and Xlib's own handler would end the process: this test
+    // stands in for the host and ignores such errors while it runs.
+    class HostXErrorHandler
+    {
+    public:
+        using Handler = int (*) (void*, void*);
+        using SetHandler = Handler (*) (Handler);
+
+        HostXErrorHandler()
+        {
+            Desktop::getInstance().getDisplays();   // loads Xlib
+
+            if (auto* xlib = dlopen ("libX11.so.6", RTLD_NOW | RTLD_NOLOAD))
+            {
+                setHandler = reinterpret_cast<SetHandler> (dlsym (xlib, "XSetErrorHandler"));
+
+                if (setHandler != nullptr)
+                    previous = setHandler ([] (void*, void*) { return 0; });
+
+                dlclose (xlib);
+            }
+        }
+
+        ~HostXErrorHandler()
+        {
+            if (setHandler != nullptr)
+                setHandler (previous);
+        }
+
+    private:
+        SetHandler setHandler = nullptr;
+        Handler previous = nullptr;
+    };
+}
+
+TEST (JuceFileDialogs, AnswerThroughTheirCallbacksAndCloseWithTheirRunner)
+{
+    const HostXErrorHandler xErrors;
+    auto* modal = ModalComponentManager::getInstance();
+    auto topDialog = [modal] { return modal->getNumModalComponents() > 0 ? modal->getModalComponent (0) : nullptr; };
+    auto runner = FileChooserRunner::createJuceRunner();
+
+    for (const auto& [button, yes] : { std::pair<int, bool> { 1, true }, { 0, false } })
+    {
+        std::optional<bool> answer;
+        runner->askYesNo ("Save Mopho Program", "Replace it?", [&answer] (bool a) { answer = a; });
+        ASSERT_TRUE (testing_support::pumpUntil ([&] { return topDialog() != nullptr; }));
+
+        auto* question = dynamic_cast<AlertWindow*> (topDialog());
+        ASSERT_NE (question, nullptr);
+        EXPECT_EQ (question->getName(), "Save Mopho Program");
+        question->exitModalState (button);
+
+        ASSERT_TRUE (testing_support::pumpUntil ([&] { return answer.has_value(); }));
+        EXPECT_EQ (*answer, yes);
+    }
+
+    // JUCE's own file dialog, dismissed.
+    std::optional<File> chosen;
+    runner->launch ("Load Single Mopho Program", FileMan::settingsFolder(), "*.m_p;*.syx", openFlags,
+                    [&chosen] (const File& f) { chosen = f; });
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return topDialog() != nullptr; }));
+    topDialog()->exitModalState (0);
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return chosen.has_value(); }));
+    EXPECT_EQ (*chosen, File());
+
+    // Dialogs still open when their runner goes are closed without calling back.
+    bool called = false;
+    runner->launch ("Load Single Mopho Program", FileMan::settingsFolder(), "*.m_p;*.syx", openFlags,
+                    [&called] (const File&) { called = true; });
+    runner->askYesNo ("Save Mopho Program", "Replace it?", [&called] (bool) { called = true; });
+    testing_support::pumpMessages (50);
+    runner.reset();
+    testing_support::pumpMessages (50);
+    EXPECT_FALSE (called);
+    EXPECT_EQ (modal->getNumModalComponents(), 0);
+}
