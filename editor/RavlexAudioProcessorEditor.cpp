@@ -1,17 +1,52 @@
 #include "editor/RavlexAudioProcessorEditor.h"
+#include "editor/MainComp.h"
 #include "synth/RavlexAudioProcessor.h"
+
+using namespace juce;
 
 RavlexAudioProcessorEditor::RavlexAudioProcessorEditor (RavlexAudioProcessor& p)
     : AudioProcessorEditor (p), processor (p)
 {
-    setSize (processor.editorWidth.load(), processor.editorHeight.load());
+    tooltipWindow = std::make_unique<TooltipWindow> (nullptr, tooltipDelayMs);
+
+    mainComp = std::make_unique<MainComp> (processor);
+    addAndMakeVisible (*mainComp);
+    mainComp->setBounds (0, 0, 10, 10);
+
+    constrainer = std::make_unique<ComponentBoundsConstrainer>();
+    corner = std::make_unique<ResizableCornerComponent> (this, constrainer.get());
+    addAndMakeVisible (*corner);
+
+    constrainer->setSizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
+
+    setBounds (getX(), getY(), processor.editorWidth.load(), processor.editorHeight.load());
 }
 
-RavlexAudioProcessorEditor::~RavlexAudioProcessorEditor() = default;
-
-void RavlexAudioProcessorEditor::paint (juce::Graphics& g)
+RavlexAudioProcessorEditor::~RavlexAudioProcessorEditor()
 {
-    g.fillAll (juce::Colour (0xff202020));
+    corner.reset();
+    mainComp.reset();
+    tooltipWindow.reset();
+    constrainer.reset();
 }
 
-void RavlexAudioProcessorEditor::resized() {}
+void RavlexAudioProcessorEditor::paint (Graphics& g)
+{
+    g.fillAll (Colour (0xff000000));
+}
+
+void RavlexAudioProcessorEditor::resized()
+{
+    const int w = getWidth(), h = getHeight();
+
+    if (mainComp != nullptr)
+        mainComp->setBounds (mainComp->getX(), mainComp->getY(), w, h);
+
+    if (corner != nullptr)
+        corner->setBounds (w - 16, h - 16, 16, 16);
+
+    processor.editorWidth = w;
+    processor.editorHeight = h;
+}
+
+void RavlexAudioProcessorEditor::changeListenerCallback (ChangeBroadcaster*) {}

@@ -1,21 +1,46 @@
 #pragma once
 
+#include "editor/EditorLookAndFeel.h"
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <memory>
 
 class RavlexAudioProcessor;
+class MainComp;
 
-// The plug-in's editor window.
-class RavlexAudioProcessorEditor : public juce::AudioProcessorEditor
+// The window the host embeds. It takes its size from the processor, gives it
+// back on every resize (so the next editor opens at the size the user left),
+// lets the user resize it with a corner handle between fixed limits, and shows
+// tooltips. Its only content is the main component.
+class RavlexAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                   public juce::ChangeListener
 {
 public:
+    static constexpr int minimumWidth = 452, minimumHeight = 150;
+    static constexpr int maximumWidth = 1377, maximumHeight = 1046;
+    static constexpr int tooltipDelayMs = 700;
+
     explicit RavlexAudioProcessorEditor (RavlexAudioProcessor& processor);
     ~RavlexAudioProcessorEditor() override;
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+    MainComp& getMainComp() noexcept                                 { return *mainComp; }
+    juce::ResizableCornerComponent& getCorner() noexcept             { return *corner; }
+    juce::ComponentBoundsConstrainer& getBoundsConstrainer() noexcept { return *constrainer; }
+    juce::TooltipWindow& getTooltipWindow() noexcept                 { return *tooltipWindow; }
 
 private:
     RavlexAudioProcessor& processor;
+
+    // Installed first and released last: the look every child is drawn with.
+    juce::SharedResourcePointer<EditorLookAndFeel> lookAndFeel;
+
+    std::unique_ptr<juce::ComponentBoundsConstrainer> constrainer;
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    std::unique_ptr<MainComp> mainComp;
+    std::unique_ptr<juce::ResizableCornerComponent> corner;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RavlexAudioProcessorEditor)
 };

@@ -114,6 +114,12 @@ void MidiCntrState::shutdown()
         bank.reset();
 }
 
+void MidiCntrState::resetNrpnReceive()
+{
+    nrpnNumberMsb = 255;
+    nrpnNumberLsb = 255;
+}
+
 void MidiCntrState::setPluginBank (Bank_Program* bank)
 {
     pluginBank = bank;

@@ -115,6 +115,7 @@ public:
     void checkConnection();
     static juce::MemoryBlock sysexHeader();
     void resetNrpnCache();
+    void resetNrpnReceive();   // the last received controllers 99 and 98 become 255
 
     //==============================================================================
     // Messages from the synthesizer
@@ -213,7 +214,7 @@ private:
     int cachedNrpnChannel = 0;   // channel the cached sequence went out on
 
     // NRPN receive bytes: last values of controllers 99, 98, 6 and 38 (MIDI input thread)
-    int nrpnNumberMsb = 0, nrpnNumberLsb = 0, nrpnValueMsb = 0, nrpnValueLsb = 0;
+    std::atomic<int> nrpnNumberMsb { 0 }, nrpnNumberLsb { 0 }, nrpnValueMsb { 0 }, nrpnValueLsb { 0 };
 
     juce::MemoryBlock sysexBuffer;
 

@@ -4,7 +4,6 @@
 #include "support/MessagePump.h"
 #include "support/ScriptedFileChooser.h"
 #include "support/TestHome.h"
-#include <dlfcn.h>
 #include <optional>
 
 using namespace juce;
@@ -275,48 +274,8 @@ TEST_F (FileDialogs, BrowsingLoadsTheChosenProgramOrBankFile)
     }
 }
 
-namespace
-{
-    // In a plug-in JUCE leaves X errors to the host. Without a window manager
-    // (a bare virtual display) a new window's first property request fails
-    // harmlessly, and Xlib's own handler would end the process: this test
-    // stands in for the host and ignores such errors while it runs.
-    class HostXErrorHandler
-    {
-    public:
-        using Handler = int (*) (void*, void*);
-        using SetHandler = Handler (*) (Handler);
-
-        HostXErrorHandler()
-        {
-            Desktop::getInstance().getDisplays();   // loads Xlib
-
-            if (auto* xlib = dlopen ("libX11.so.6", RTLD_NOW | RTLD_NOLOAD))
-            {
-                setHandler = reinterpret_cast<SetHandler> (dlsym (xlib, "XSetErrorHandler"));
-
-                if (setHandler != nullptr)
-                    previous = setHandler ([] (void*, void*) { return 0; });
-
-                dlclose (xlib);
-            }
-        }
-
-        ~HostXErrorHandler()
-        {
-            if (setHandler != nullptr)
-                setHandler (previous);
-        }
-
-    private:
-        SetHandler setHandler = nullptr;
-        Handler previous = nullptr;
-    };
-}
-
 TEST (JuceFileDialogs, AnswerThroughTheirCallbacksAndCloseWithTheirRunner)
 {
-    const HostXErrorHandler xErrors;
     auto* modal = ModalComponentManager::getInstance();
     auto topDialog = [modal] { return modal->getNumModalComponents() > 0 ? modal->getModalComponent (0) : nullptr; };
     auto runner = FileChooserRunner::createJuceRunner();

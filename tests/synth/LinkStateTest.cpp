@@ -388,3 +388,19 @@ TEST (LinkStateShutdown, InputStopsBeforeFilesAreWritten)
         EXPECT_EQ (hostBank.getCurrentData(), before);
     }
 }
+
+// After the reset a lone data-entry byte completes no NRPN number selected earlier.
+TEST_F (LinkFixture, ResetNrpnReceiveForgetsTheSelectedNumber)
+{
+    auto cc = [] (int number, int value) { return juce::MidiMessage::controllerEvent (1, number, value); };
+
+    state->handleIncomingMidiMessage (nullptr, cc (99, 0));
+    state->handleIncomingMidiMessage (nullptr, cc (98, 21));
+    state->handleIncomingMidiMessage (nullptr, cc (6, 0));
+    state->handleIncomingMidiMessage (nullptr, cc (38, 40));
+    ASSERT_EQ (state->takeChanges().size(), 1);
+
+    state->resetNrpnReceive();
+    state->handleIncomingMidiMessage (nullptr, cc (38, 41));
+    EXPECT_TRUE (state->takeChanges().isEmpty());
+}

@@ -1,0 +1,165 @@
+#pragma once
+
+#include "editor/AboutPanel.h"
+#include "editor/AppBar.h"
+#include "editor/DeferredDeleter.h"
+#include "editor/MIDI_Setup.h"
+#include "editor/MIDI_scan.h"
+#include "editor/ProgBar.h"
+#include "editor/QelBut.h"
+#include "library/BankComp.h"
+#include "library/Lib_Manager_Win.h"
+#include "library/WriteSnd.h"
+#include "library/winToolListener.h"
+#include "pages/EditorPanel.h"
+#include "pages/FlashPanel.h"
+#include "pages/KeyBrd.h"
+#include "pages/SeqPanel.h"
+#include "synth/DSI_Program.h"
+#include "synth/FileMan.h"
+#include "synth/MidiCntrStateListener.h"
+#include "synth/stateListener.h"
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <memory>
+
+class RavlexAudioProcessor;
+class MidiCntrState;
+
+// The main component: it fills the editor window and carries the whole user
+// interface. It owns the pages (editor page, sequencer page, magnified section
+// view, keyboard drawer, bank page, top bar), opens and closes the overlays
+// (MIDI setup page, connection check, about panel, write dialog, transfer
+// progress, librarian window), lays everything out for the current size, and
+// hears every notification of its children and of MidiCntrState.
+//
+// Everything here runs on the message thread, except midiStateChanged and
+// commandPosted, which only schedule the asynchronous update. Overlays closed
+// from a callback are deleted a moment later, after the callback has returned.
+class MainComp : public juce::Component,
+                 public qelbutListener,
+                 public qelbutChangeListener,
+                 public stateListener,
+                 public juce::ChangeListener,
+                 public juce::ChangeBroadcaster,
+                 public MidiCntrStateListener,
+                 public winToolListener,
+                 public juce::Timer,
+                 public juce::AsyncUpdater
+{
+public:
+    // Page codes: the ids of the buttons that select the pages.
+    static constexpr int editorPageCode = 97;
+    static constexpr int sequencerPageCode = 98;
+
+    // Overlay numbers of showOverlay.
+    static constexpr int writeDialogOverlay = 100;
+    static constexpr int aboutOverlay = 102;
+    static constexpr int bankPageOverlay = 103;
+    static constexpr int midiSetupOverlay = 104;
+
+    static constexpr int designWidth = 1148;
+    static constexpr int designHeight = 700;
+    static constexpr int topBarHeight = 23;
+    static constexpr int firstOpeningAboutMs = 2000;
+
+    // The sequencer page's miniature of the editor page: 456 / 1148.
+    static constexpr float miniatureScale = 0.39721254f;
+
+    explicit MainComp (RavlexAudioProcessor& processor);
+    ~MainComp() override;
+
+    void buildUi();
+    void layoutPages();
+    void resized() override;
+    void setPage (int pageCode);
+    void showOverlay (int which, bool show, int arg);
+    void showBankPage (bool show);
+    void showAboutPanel (bool show, int autoCloseMs);
+    void showMidiSetup (bool show);
+    void showWriteDialog (bool show);
+    void showMidiScan (bool show);
+    void openLibrarian();
+    void bringKeyboardToFront();
+    void deletePanels();
+
+    // Every page shows the whole edit buffer again.
+    void refreshFromEditBuffer();
+
+    // One message taken from MidiCntrState's queue, in posting order.
+    virtual void handleMidiStateMessage (juce::uint64 word);
+
+    // A bank transfer with its progress overlay; endTransfer also cancels one.
+    void startTransfer (int transferMode, int bank);
+    void endTransfer();
+
+    //==============================================================================
+    void qelbutClicked (int buttonId) override;
+    void qelbutStateChanged (QelBut* button) override;
+    void commandPosted() override;
+    void auxiliaryChanged() override;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void midiStateChanged (MidiCntrState* sender) override;
+    void windowButtonPressed (juce::Component* sender, int code) override;
+    void timerCallback() override;
+    void handleAsyncUpdate() override;
+
+    //==============================================================================
+    bool bankPageShown = false;
+    bool midiSetupShown = false;
+    bool writeDialogOpen = false;
+    bool aboutShown = false;
+
+    int getPageCode() const noexcept                    { return pageCode; }
+    RavlexAudioProcessor& getProcessor() const noexcept { return *processor; }
+    MidiCntrState& getState() const noexcept;
+
+    AppBar* getAppBar() const noexcept                  { return appBar.get(); }
+    EditorPanel* getEditorPage() const noexcept         { return editorPage.get(); }
+    SeqPanel* getSequencerPage() const noexcept         { return sequencerPage.get(); }
+    FlashPanel* getMagnifiedView() const noexcept       { return magnifiedView.get(); }
+    KeyBrd* getKeyboardDrawer() const noexcept          { return keyboardDrawer.get(); }
+    BankComp* getBankPage() const noexcept              { return bankPage.get(); }
+    MIDI_Setup* getMidiSetup() const noexcept           { return midiSetup.get(); }
+    MIDI_scan* getConnectionCheck() const noexcept      { return connectionCheck.get(); }
+    AboutPanel* getAboutPanel() const noexcept          { return aboutPanel.get(); }
+    WriteSnd* getWriteDialog() const noexcept           { return writeDialog.get(); }
+    ProgBar* getProgressOverlay() const noexcept        { return progressOverlay.get(); }
+    Lib_Manager_Win* getLibrarian() const noexcept      { return librarian.get(); }
+    bool clipboardHoldsProgram() const noexcept         { return clipboardHasProgram; }
+
+    // Overlays closed but not yet deleted.
+    int getNumOverlaysAwaitingDeletion() const noexcept { return deferredDeleter.getNumPending(); }
+
+private:
+    // Hides an overlay, takes it out of the modal state and out of this
+    // component now, and deletes it once the current callback has returned.
+    template <typename ComponentType>
+    void retire (std::unique_ptr<ComponentType>& overlay)
+    {
+        if (overlay != nullptr)
+            deferredDeleter.deleteSoon (std::unique_ptr<juce::Component> (overlay.release()));
+    }
+
+    RavlexAudioProcessor* processor;
+
+    std::unique_ptr<BankComp> bankPage;
+    std::unique_ptr<EditorPanel> editorPage;
+    std::unique_ptr<FlashPanel> magnifiedView;
+    std::unique_ptr<SeqPanel> sequencerPage;
+    std::unique_ptr<KeyBrd> keyboardDrawer;
+    std::unique_ptr<AppBar> appBar;
+    std::unique_ptr<MIDI_Setup> midiSetup;
+    std::unique_ptr<MIDI_scan> connectionCheck;
+    std::unique_ptr<AboutPanel> aboutPanel;
+    std::unique_ptr<WriteSnd> writeDialog;
+    std::unique_ptr<ProgBar> progressOverlay;
+    std::unique_ptr<Lib_Manager_Win> librarian;
+    FileMan fileMan;
+    std::unique_ptr<DSI_Program> programClipboard;
+    bool clipboardHasProgram = false;
+    int pageCode = editorPageCode;
+
+    DeferredDeleter deferredDeleter;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComp)
+};

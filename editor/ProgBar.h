@@ -1,0 +1,40 @@
+#pragma once
+
+#include "editor/QelBut.h"
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The progress overlay of a bank transfer: a bar that fills with the program
+// number (0 to 127), a text such as B:17 and a "CANCEL" button, in a box in
+// the middle of the editor, which shows through darkened. The main component
+// listens to CANCEL and removes the overlay.
+class ProgBar : public juce::Component
+{
+public:
+    ProgBar (int width, int height);
+    ~ProgBar() override;
+
+    // value is clamped to 0..127; the progress grows 3 pixels per step.
+    void setValue (int value, const juce::String& text);
+
+    int getValue() const noexcept                   { return value; }
+    const juce::String& getText() const noexcept    { return text; }
+
+    void paint (juce::Graphics& g) override;
+
+    QelBut& getCancelButton() noexcept              { return cancelButton; }
+    juce::Label& getLabel() noexcept                { return label; }
+    juce::TextButton& getBar() noexcept             { return bar; }
+    juce::TextButton& getProgress() noexcept        { return progress; }
+    juce::Rectangle<int> getBox() const noexcept    { return box; }
+
+private:
+    int value = 0;
+    const int minimum = 0, maximum = 127;
+    juce::String text;
+    QelBut cancelButton { "CANCEL", 999, QelButStyle::dialogButton };
+    juce::Label label { "-", "-" };
+    juce::TextButton bar, progress;
+    juce::Rectangle<int> box;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProgBar)
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "library/Lib_Manager_Comp.h"
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class RavlexAudioProcessor;
+
+// The librarian's own window on the desktop: black, without title or title-bar
+// buttons, holding one Lib_Manager_Comp and sized to it.
+class Lib_Manager_Win : public juce::DocumentWindow
+{
+public:
+    explicit Lib_Manager_Win (RavlexAudioProcessor& processor);
+    ~Lib_Manager_Win() override;
+
+    Lib_Manager_Comp& getContent() noexcept   { return *content; }
+
+    // No title bar or frame is drawn, and the content keeps the size it is given.
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+private:
+    Lib_Manager_Comp* content;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Lib_Manager_Win)
+};

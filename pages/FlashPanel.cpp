@@ -1,0 +1,15 @@
+#include "pages/FlashPanel.h"
+#include "synth/RavlexAudioProcessor.h"
+
+using namespace juce;
+
+FlashPanel::FlashPanel (RavlexAudioProcessor& processorToUse)
+    : processor (&processorToUse)
+{
+    ignoreUnused (processor);
+    setSize (1148, 700);
+}
+
+FlashPanel::~FlashPanel() = default;
+
+void FlashPanel::refreshShownGroup() {}

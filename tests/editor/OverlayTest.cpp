@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+#include "support/GuiHost.h"
+#include "support/MessagePump.h"
+#include "editor/AboutPanel.h"
+#include "editor/MainComp.h"
+#include "editor/ProgBar.h"
+#include "editor/RavlexAudioProcessorEditor.h"
+#include "synth/RavlexAudioProcessor.h"
+
+using namespace testing_support;
+
+TEST (ProgBar, BoxLiesInTheMiddleOfTheEditor)
+{
+    struct Case { int w, h; juce::Point<int> box; };
+    const Case cases[] = { { 1148, 700, { 374, 330 } }, { 975, 595, { 287, 277 } }, { 452, 150, { 26, 55 } } };
+
+    for (const auto& c : cases)
+    {
+        ProgBar bar (c.w, c.h);
+        const int x = c.box.x, y = c.box.y;
+
+        EXPECT_EQ (bar.getBounds(), juce::Rectangle<int> (0, 0, c.w, c.h));
+        EXPECT_EQ (bar.getBox(), juce::Rectangle<int> (x, y, 400, 40));
+        EXPECT_EQ (bar.getBar().getBounds(), juce::Rectangle<int> (x, y, 384, 24));
+        EXPECT_EQ (bar.getProgress().getBounds(), juce::Rectangle<int> (x, y, 0, 24));
+        EXPECT_EQ (bar.getLabel().getBounds(), juce::Rectangle<int> (x, y + 40, 88, 24));
+        EXPECT_EQ (bar.getCancelButton().getBounds(), juce::Rectangle<int> (x + 319, y + 40, 60, 24));
+        EXPECT_EQ (bar.getCancelButton().getId(), 999);
+        EXPECT_EQ (bar.getCancelButton().getStyle(), QelButStyle::dialogButton);
+        EXPECT_EQ (bar.getLabel().getText(), "-");
+        EXPECT_EQ (bar.getValue(), 0);
+    }
+}
+
+TEST (ProgBar, SetValueClampsAndGrowsThreePixelsAStep)
+{
+    struct Case { int value; const char* text; int shown, width; };
+    const Case cases[] = { { 16, "B:17", 16, 48 }, { 127, "A:128", 127, 381 }, { 200, "C:201", 127, 381 },
+                           { -5, "A:-4", 0, 0 }, { 0, "A:1", 0, 0 } };
+
+    ProgBar bar (1148, 700);
+
+    for (const auto& c : cases)
+    {
+        bar.setValue (c.value, c.text);
+        EXPECT_EQ (bar.getValue(), c.shown) << c.value;
+        EXPECT_EQ (bar.getProgress().getBounds(), juce::Rectangle<int> (374, 330, c.width, 24)) << c.value;
+        EXPECT_EQ (bar.getLabel().getText(), c.text);
+        EXPECT_EQ (bar.getText(), c.text);
+    }
+}
+
+TEST (AboutPanel, ClosesOnlyThroughItsChangeMessage)
+{
+    AboutPanel panel (0);
+    EXPECT_FALSE (panel.isAutoClosing());
+    EXPECT_FALSE (panel.isTimerRunning());
+    EXPECT_EQ (panel.panelArea, juce::Rectangle<int> (344, 100, 460, 260));
+    EXPECT_EQ (AboutPanel::versionText(), "Version: 3.0.0 - Dec 18, 2023");
+
+    struct Counter : juce::ChangeListener
+    {
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+        int count = 0;
+    } counter;
+
+    panel.addChangeListener (&counter);
+    panel.startAutoClose (30);
+    EXPECT_TRUE (panel.isAutoClosing());
+
+    ASSERT_TRUE (pumpUntil ([&] { return counter.count == 1; }, 2000));
+    EXPECT_FALSE (panel.isAutoClosing());
+    EXPECT_FALSE (panel.isTimerRunning());
+
+    pumpMessages (80);
+    EXPECT_EQ (counter.count, 1);
+
+    panel.startAutoClose (5000);
+    panel.close();
+    EXPECT_FALSE (panel.isTimerRunning());
+    EXPECT_FALSE (panel.isVisible());
+    panel.removeChangeListener (&counter);
+}
+
+// The about panel of a processor's first editor closes itself after two
+// seconds; it is modal meanwhile, so it holds every click.
+TEST (AboutPanelInEditor, FirstEditorShowsItForTwoSeconds)
+{
+    TestProcessor processor;
+    const auto opened = juce::Time::getMillisecondCounter();
+    EditorWindow window (*processor);
+    auto& main = window.mainComp();
+
+    ASSERT_NE (main.getAboutPanel(), nullptr);
+    EXPECT_TRUE (main.aboutShown);
+    EXPECT_TRUE (main.getAboutPanel()->isCurrentlyModal());
+    EXPECT_TRUE (main.getAboutPanel()->isAlwaysOnTop());
+    EXPECT_TRUE (main.getAboutPanel()->isAutoClosing());
+    EXPECT_EQ (main.getAboutPanel()->getBounds(), juce::Rectangle<int> (0, 0, 1148, 700));
+    EXPECT_TRUE (processor->getState().editorShownOnce.load());
+
+    auto* fileButton = main.getAppBar()->findButton (EditorButtonId::file)->getInnerButton();
+    EXPECT_TRUE (fileButton->isCurrentlyBlockedByAnotherModalComponent());
+
+    ASSERT_TRUE (pumpUntil ([&] { return ! main.aboutShown; }, 6000));
+    const auto elapsed = juce::Time::getMillisecondCounter() - opened;
+    EXPECT_GE (elapsed, 1950u);
+
+    EXPECT_EQ (main.getAboutPanel(), nullptr);
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+    EXPECT_FALSE (fileButton->isCurrentlyBlockedByAnotherModalComponent());
+    pumpMessages (20);
+    EXPECT_EQ (main.getNumOverlaysAwaitingDeletion(), 0);
+}
+
+TEST (AboutPanelInEditor, OpenedWithoutTimeItStaysUntilAClickAnywhere)
+{
+    TestProcessor processor;
+    EditorWindow window (*processor);
+    auto& main = window.mainComp();
+
+    main.showAboutPanel (false, 0);
+    main.showAboutPanel (true, 0);
+    EXPECT_FALSE (main.getAboutPanel()->isAutoClosing());
+
+    pumpMessages (2300);
+    ASSERT_TRUE (main.aboutShown);
+
+    // Anywhere on the editor: here far from the picture, over the top bar's "FILE".
+    mouse::click (window.editor(), { 190, 10 });
+    ASSERT_TRUE (pumpUntil ([&] { return ! main.aboutShown; }, 1000));
+    EXPECT_EQ (main.getAboutPanel(), nullptr);
+}
+
+TEST (AboutPanelInEditor, ASecondEditorOfTheProcessorHasNone)
+{
+    TestProcessor processor;
+
+    {
+        EditorWindow first (*processor);
+        EXPECT_TRUE (first.mainComp().aboutShown);
+    }
+
+    EditorWindow second (*processor);
+    EXPECT_FALSE (second.mainComp().aboutShown);
+    EXPECT_EQ (second.mainComp().getAboutPanel(), nullptr);
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+}
