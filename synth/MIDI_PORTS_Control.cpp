@@ -138,6 +138,11 @@ void MIDI_PORTS_Control::refreshOutputNames()
 
 bool MIDI_PORTS_Control::openInputAt (int index, MidiInputCallback* callback)
 {
+    // Only one input calls back at a time: one still open elsewhere in the list
+    // would go on delivering messages from a port that is no longer chosen.
+    if (const int previous = inputIndex.load(); previous >= 0 && previous != index)
+        closeDevice (true, previous);
+
     inputIndex = -1;
     inputOpen = false;
     refreshInputNames();

@@ -196,7 +196,6 @@ private:
     void storeDumpInEditBuffer (const juce::uint8* record);
     void insertIntoHostQueue (const juce::MidiMessage& message);
     bool hasAnyListener() const noexcept;
-    void sendChannelBytes (int kind, int data1, int data2, int numBytes);
 
     std::unique_ptr<MidiBackend> backend;
     std::unique_ptr<MIDI_PORTS_Control> portControl;

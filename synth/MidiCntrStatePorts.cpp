@@ -9,7 +9,9 @@ void MidiCntrState::openDevice (bool isInput, int index)
 
     if (isInput)
     {
+        // Another input may lead to another synthesizer: its NRPN state is unknown.
         portControl->openInputAt (index, this);
+        resetNrpnCache();
         return;
     }
 

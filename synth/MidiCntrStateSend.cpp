@@ -39,17 +39,21 @@ void MidiCntrState::sendNrpn (int number, int value)
     const int channel = midiChannel.load();
     const int msb = value / 128;
     const int lsb = value % 128;
-    MidiBuffer buffer;
-    int position = 0;
-    auto add = [&] (int cc, int v) { buffer.addEvent (controller (channel, cc, v), position++); };
 
-    if (number != cachedNrpnNumber)
+    // Every controller sits at position 0: the output sends equal times in the
+    // order they were queued, so the sequence stays whole.
+    MidiBuffer buffer;
+    auto add = [&] (int cc, int v) { buffer.addEvent (controller (channel, cc, v), 0); };
+
+    // A sequence cached for another channel tells nothing about this one.
+    if (number != cachedNrpnNumber || channel != cachedNrpnChannel)
     {
         add (99, number / 128);
         add (98, number % 128);
         add (6, msb);
         add (38, lsb);
         cachedNrpnNumber = number;
+        cachedNrpnChannel = channel;
         cachedNrpnMsb = msb;
     }
     else if (msb != cachedNrpnMsb)
@@ -81,9 +85,9 @@ void MidiCntrState::sendGlobalNrpn (int number, int value)
     const int channel = midiChannel.load();
     MidiBuffer buffer;
     buffer.addEvent (controller (channel, 99, number / 128), 0);
-    buffer.addEvent (controller (channel, 98, number % 128), 1);
-    buffer.addEvent (controller (channel, 6, value / 128), 2);
-    buffer.addEvent (controller (channel, 38, value % 128), 3);
+    buffer.addEvent (controller (channel, 98, number % 128), 0);
+    buffer.addEvent (controller (channel, 6, value / 128), 0);
+    buffer.addEvent (controller (channel, 38, value % 128), 0);
     portControl->sendBuffer (buffer);
 
     // The synthesizer's NRPN selection now points at the global: the next
