@@ -149,6 +149,26 @@ TEST (MidiEndToEnd, PluginEditsChangeTheSynthesizer)
     EXPECT_TRUE (p.until ([&] { return p.synth.globalValue (21) == 3; }));
 }
 
+// Host automation that repeats a value sends nothing the second time; host
+// values are scaled by their own range (pitch bend by 16363).
+TEST (MidiEndToEnd, AutomationSendsOnlyChangedValues)
+{
+    LinkedPlugin p;
+    p.backend.clearOutputLog (synthOutId);
+
+    p.processor->setParameter (5, 0.5f);
+    p.processor->setParameter (5, 0.5f);
+    EXPECT_EQ (p.backend.sentMessages (synthOutId),
+               (Messages { bytes ({ 0xb0, 0x63, 0x00 }), bytes ({ 0xb0, 0x62, 0x72 }),
+                           bytes ({ 0xb0, 0x06, 0x00 }), bytes ({ 0xb0, 0x26, 0x40 }) }));
+
+    p.backend.clearOutputLog (synthOutId);
+    p.processor->setParameter (HostParam::pitchBend, 1.0f);
+    p.processor->setParameter (HostParam::pitchBend, 1.0f);
+    EXPECT_EQ (p.backend.sentMessages (synthOutId), (Messages { bytes ({ 0xe0, 0x6b, 0x7f }) }));
+    EXPECT_TRUE (p.until ([&] { return p.synth.pitchBend() == 16363; }));
+}
+
 TEST (MidiEndToEnd, HostControllersPlayTheSynthesizer)
 {
     LinkedPlugin p;
