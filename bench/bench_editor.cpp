@@ -4,6 +4,7 @@
 // core: JUCE's software renderer paints on the calling thread). A fill of the
 // same image is the baseline. Run under a display (xvfb-run).
 #include "BenchSupport.h"
+#include "support/NoMidiBackend.h"
 #include "editor/MainComp.h"
 #include "editor/RavlexAudioProcessorEditor.h"
 #include "synth/RavlexAudioProcessor.h"
@@ -14,13 +15,6 @@ namespace
 {
     using namespace juce;
 
-    struct NoDevices : MidiBackend
-    {
-        Array<MidiDeviceInfo> getAvailableInputs() override  { return {}; }
-        Array<MidiDeviceInfo> getAvailableOutputs() override { return {}; }
-        std::unique_ptr<MidiInputPort> openInput (const String&, MidiInputCallback*) override { return nullptr; }
-        std::unique_ptr<MidiOutputPort> openOutput (const String&) override { return nullptr; }
-    };
 
     constexpr double createBudget = 0.100;
     constexpr double repaintBudget = 0.016;
@@ -47,7 +41,7 @@ int main()
     bench::TemporaryHome home;
     ScopedJuceInitialiser_GUI gui;
 
-    RavlexAudioProcessor processor (std::make_unique<NoDevices>());
+    RavlexAudioProcessor processor (std::make_unique<testing_support::NoMidiBackend>());
     processor.editorWidth = 1148;
     processor.editorHeight = 700;
 

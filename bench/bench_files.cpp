@@ -5,6 +5,7 @@
 // file is watched (inotify) to show that each start-up reads it once and each
 // shut-down writes it once.
 #include "BenchSupport.h"
+#include "support/NoMidiBackend.h"
 #include "synth/RavlexAudioProcessor.h"
 #include "synth/FileMan.h"
 #include <cstdio>
@@ -17,13 +18,6 @@ namespace
 {
     using namespace juce;
 
-    struct NoDevices : MidiBackend
-    {
-        Array<MidiDeviceInfo> getAvailableInputs() override  { return {}; }
-        Array<MidiDeviceInfo> getAvailableOutputs() override { return {}; }
-        std::unique_ptr<MidiInputPort> openInput (const String&, MidiInputCallback*) override { return nullptr; }
-        std::unique_ptr<MidiOutputPort> openOutput (const String&) override { return nullptr; }
-    };
 
     constexpr double budget = 0.005;
 
@@ -85,7 +79,7 @@ int main()
 
     // A first run leaves the three files behind, as after any session.
     {
-        RavlexAudioProcessor first (std::make_unique<NoDevices>());
+        RavlexAudioProcessor first (std::make_unique<testing_support::NoMidiBackend>());
     }
 
     const auto dataFile = FileMan::bankDataFile();
@@ -121,7 +115,7 @@ int main()
         for (int i = 0; i < rounds; ++i)
         {
             auto t0 = clock::now();
-            auto processor = std::make_unique<RavlexAudioProcessor> (std::make_unique<NoDevices>());
+            auto processor = std::make_unique<RavlexAudioProcessor> (std::make_unique<testing_support::NoMidiBackend>());
             startUp += std::chrono::duration<double> (clock::now() - t0).count();
             watch.count (startReads, startWrites);
 
@@ -146,7 +140,7 @@ int main()
                  reads / (double) rounds, writes / (double) rounds);
 
     // Host state.
-    RavlexAudioProcessor processor (std::make_unique<NoDevices>());
+    RavlexAudioProcessor processor (std::make_unique<testing_support::NoMidiBackend>());
     processor.setCurrentProgram (3);
 
     MemoryBlock chunk;

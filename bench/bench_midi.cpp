@@ -10,6 +10,7 @@
 //
 // The plug-in's share of the wire time must stay under 1 %.
 #include "BenchSupport.h"
+#include "synth/DSI_Program.h"
 #include "synth/MidiCntrState.h"
 #include <cstdio>
 #include <vector>
@@ -71,21 +72,8 @@ namespace
             record[i] = (uint8) (i * 31 + program * 7 + bank);
 
         std::vector<uint8> dump { 0xf0, 0x01, 0x25, 0x02, (uint8) bank, (uint8) program };
-
-        for (int start = 0; start < 256; start += 7)
-        {
-            const int count = jmin (7, 256 - start);
-            uint8 flags = 0;
-
-            for (int n = 0; n < count; ++n)
-                if ((record[start + n] & 0x80) != 0)
-                    flags = (uint8) (flags | (1 << n));
-
-            dump.push_back (flags);
-
-            for (int n = 0; n < count; ++n)
-                dump.push_back ((uint8) (record[start + n] & 0x7f));
-        }
+        dump.resize (6 + 293);
+        DSI_Program::packRecord (record, dump.data() + 6);
 
         dump.push_back (0xf7);
         return MidiMessage (dump.data(), (int) dump.size());

@@ -4,6 +4,7 @@
 // share of the block's real-time budget, with allocations on the audio thread
 // counted.
 #include "BenchSupport.h"
+#include "support/NoMidiBackend.h"
 #include "synth/RavlexAudioProcessor.h"
 #include <cstdio>
 #include <thread>
@@ -12,14 +13,6 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
 namespace
 {
-    struct NoDevices : MidiBackend
-    {
-        juce::Array<juce::MidiDeviceInfo> getAvailableInputs() override  { return {}; }
-        juce::Array<juce::MidiDeviceInfo> getAvailableOutputs() override { return {}; }
-        std::unique_ptr<MidiInputPort> openInput (const juce::String&, juce::MidiInputCallback*) override { return nullptr; }
-        std::unique_ptr<MidiOutputPort> openOutput (const juce::String&) override { return nullptr; }
-    };
-
     constexpr int blockSize = 512;
     constexpr double sampleRate = 48000.0;
     constexpr double budget = blockSize / sampleRate;   // 10.7 ms
@@ -43,10 +36,10 @@ int main()
 
     const double construct = bench::secondsPerCall ([]
     {
-        RavlexAudioProcessor p (std::make_unique<NoDevices>());
+        RavlexAudioProcessor p (std::make_unique<testing_support::NoMidiBackend>());
     }, 1.0, 5);
 
-    RavlexAudioProcessor processor (std::make_unique<NoDevices>());
+    RavlexAudioProcessor processor (std::make_unique<testing_support::NoMidiBackend>());
     processor.prepareToPlay (sampleRate, blockSize);
     auto& state = processor.getState();
 

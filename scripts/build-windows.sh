@@ -31,19 +31,8 @@ packages=(
     libpng-dev libjpeg62-turbo-dev
 )
 
-if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
-
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-
-if [ "${#missing[@]}" -gt 0 ]; then
-    phase "installing ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    "${sudo[@]}" apt-get update -q
-    "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+phase "packages"
+"$top/scripts/packages.sh" "${packages[@]}"
 
 # --- Static libpng and libjpeg for Windows (cached in the build folder).
 phase "image libraries"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the native build and the tests need.
-# Non-interactive and idempotent; uses sudo when not run as root.
+# Installs Debian 12 packages: the ones given as arguments, or by default those
+# the native build and the tests need. Non-interactive and idempotent; uses
+# sudo when not run as root.
 set -euo pipefail
 
-packages=(
+native=(
     cmake g++ make pkg-config ccache
     juce-modules-source fst-dev
     libasound2-dev libfreetype-dev libfontconfig1-dev libcurl4-openssl-dev
@@ -13,6 +14,8 @@ packages=(
     xvfb xauth fonts-liberation2
     clang libclang-rt-14-dev
 )
+
+if [ "$#" -gt 0 ]; then packages=("$@"); else packages=("${native[@]}"); fi
 
 if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
 

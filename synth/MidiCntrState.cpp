@@ -68,23 +68,7 @@ void MidiCntrState::initialise()
 
     portControl = std::make_unique<MIDI_PORTS_Control> (*backend);
     loadOrSavePortSettings (0);
-
-    const int in = findInputDevice (portSettings[0]);
-    closeInputPort();
-
-    if (in > 0)
-    {
-        portControl->updateDeviceList (true);
-        openDevice (true, in - 1);
-    }
-
-    const int out = findOutputDevice (portSettings[1]);
-
-    if (out > 0)
-    {
-        portControl->updateDeviceList (false);
-        openDevice (false, out - 1);
-    }
+    reopenSavedPorts();
 }
 
 void MidiCntrState::shutdown()

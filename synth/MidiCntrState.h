@@ -192,6 +192,9 @@ public:
 
 private:
     void applyNrpn();
+    int findDevice (bool isInput, const juce::String& name) const;
+    void storeChosenPortName (bool isInput, int choice);
+    void reopenSavedPorts();
     void sysexStep (const juce::MidiMessage& message);
     void storeDumpInEditBuffer (const juce::uint8* record);
     void insertIntoHostQueue (const juce::MidiMessage& message);

@@ -20,12 +20,12 @@ void MidiCntrState::openDevice (bool isInput, int index)
     cachedNrpnNumber = -1;
 }
 
-int MidiCntrState::findInputDevice (const String& name)
+int MidiCntrState::findDevice (bool isInput, const String& name) const
 {
     if (name.length() < 3 || portControl == nullptr)
         return 0;
 
-    const auto devices = portControl->getAvailableDevices (true);
+    const auto devices = portControl->getAvailableDevices (isInput);
 
     for (int i = 0; i < devices.size(); ++i)
         if (devices[i].name == name)
@@ -34,18 +34,18 @@ int MidiCntrState::findInputDevice (const String& name)
     return 0;
 }
 
-int MidiCntrState::findOutputDevice (const String& name)
+int MidiCntrState::findInputDevice (const String& name)   { return findDevice (true, name); }
+int MidiCntrState::findOutputDevice (const String& name)  { return findDevice (false, name); }
+
+void MidiCntrState::storeChosenPortName (bool isInput, int choice)
 {
-    if (name.length() < 3 || portControl == nullptr)
-        return 0;
+    const auto devices = portControl->getAvailableDevices (isInput);
+    const int field = isInput ? 0 : 1;
 
-    const auto devices = portControl->getAvailableDevices (false);
-
-    for (int i = 0; i < devices.size(); ++i)
-        if (devices[i].name == name)
-            return i + 1;
-
-    return 0;
+    if (choice == 0)
+        portSettings.set (field, "NONE");
+    else if (choice >= 1 && choice <= devices.size())
+        portSettings.set (field, devices[choice - 1].name);
 }
 
 void MidiCntrState::selectInputPort (int choice)
@@ -53,13 +53,7 @@ void MidiCntrState::selectInputPort (int choice)
     if (portControl == nullptr)
         return;
 
-    const auto devices = portControl->getAvailableDevices (true);
-
-    if (choice == 0)
-        portSettings.set (0, "NONE");
-    else if (choice >= 1 && choice <= devices.size())
-        portSettings.set (0, devices[choice - 1].name);
-
+    storeChosenPortName (true, choice);
     openInputByChoice (choice);
 }
 
@@ -68,13 +62,7 @@ void MidiCntrState::selectOutputPort (int choice)
     if (portControl == nullptr)
         return;
 
-    const auto devices = portControl->getAvailableDevices (false);
-
-    if (choice == 0)
-        portSettings.set (1, "NONE");
-    else if (choice >= 1 && choice <= devices.size())
-        portSettings.set (1, devices[choice - 1].name);
-
+    storeChosenPortName (false, choice);
     openOutputByChoice (choice);
 }
 
@@ -138,8 +126,15 @@ void MidiCntrState::recreatePortControl()
     old.reset();
 
     loadOrSavePortSettings (0);
+    reopenSavedPorts();
+}
 
-    if (const int in = findInputDevice (portSettings[0]); in > 0)
+void MidiCntrState::reopenSavedPorts()
+{
+    const int in = findInputDevice (portSettings[0]);
+    closeInputPort();
+
+    if (in > 0)
     {
         portControl->updateDeviceList (true);
         openDevice (true, in - 1);

@@ -1,5 +1,4 @@
-#include <gtest/gtest.h>
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "Vst3Loader.h"
 
 // The host's save and restore of a project: the state of the built VST3
 // bundle, taken through JUCE's hosting classes, given to a fresh instance.
@@ -9,12 +8,6 @@ namespace
 
     constexpr int chunkSize = 33050;
     constexpr int editBufferAt = 25 + 128 * 256;
-
-    File bundle()
-    {
-        // .../Vantorel.vst3/Contents/x86_64-linux/Vantorel.so
-        return File (VANTOREL_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
-    }
 
     // The host keeps the plug-in's state as XML holding, in base64, what the
     // plug-in wrote: our bank chunk followed by the wrapper's own data.
@@ -124,30 +117,7 @@ namespace
         return values;
     }
 
-    struct HostState : ::testing::Test
-    {
-        void SetUp() override
-        {
-            ASSERT_TRUE (bundle().isDirectory()) << bundle().getFullPathName();
-            manager.addFormat (new VST3PluginFormat());
-
-            OwnedArray<PluginDescription> found;
-            manager.getFormat (0)->findAllTypesForFile (found, bundle().getFullPathName());
-            ASSERT_EQ (found.size(), 1);
-            description = *found[0];
-        }
-
-        std::unique_ptr<AudioPluginInstance> load()
-        {
-            String error;
-            auto instance = manager.createPluginInstance (description, 48000.0, 512, error);
-            EXPECT_NE (instance, nullptr) << error;
-            return instance;
-        }
-
-        AudioPluginFormatManager manager;
-        PluginDescription description;
-    };
+    using HostState = Vst3Loader;
 }
 
 TEST_F (HostState, AFreshInstanceSavesAWholeBankChunk)

@@ -1,44 +1,20 @@
-#include <gtest/gtest.h>
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "Vst3Loader.h"
 #include "support/MessagePump.h"
 
-// The built VST3 bundle, loaded the way a host loads it: through JUCE's own
-// hosting classes.
-namespace
+// The built VST3 bundle, loaded the way a host loads it.
+struct HostedVst3 : Vst3Loader
 {
-    juce::File bundle()
+    void SetUp() override
     {
-        // .../Vantorel.vst3/Contents/x86_64-linux/Vantorel.so
-        return juce::File (VANTOREL_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
+        Vst3Loader::SetUp();
+        instance = load();
+        ASSERT_NE (instance, nullptr);
     }
 
-    struct HostedVst3 : ::testing::Test
-    {
-        void SetUp() override
-        {
-            ASSERT_TRUE (bundle().isDirectory()) << bundle().getFullPathName();
-            manager.addFormat (new juce::VST3PluginFormat());
+    void TearDown() override   { instance.reset(); }
 
-            juce::OwnedArray<juce::PluginDescription> found;
-            manager.getFormat (0)->findAllTypesForFile (found, bundle().getFullPathName());
-            ASSERT_EQ (found.size(), 1);
-            description = *found[0];
-
-            juce::String error;
-            instance = manager.createPluginInstance (description, 48000.0, 512, error);
-            ASSERT_NE (instance, nullptr) << error;
-        }
-
-        void TearDown() override
-        {
-            instance.reset();
-        }
-
-        juce::AudioPluginFormatManager manager;
-        juce::PluginDescription description;
-        std::unique_ptr<juce::AudioPluginInstance> instance;
-    };
-}
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+};
 
 TEST_F (HostedVst3, DescribesItself)
 {

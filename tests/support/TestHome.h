@@ -1,6 +1,6 @@
 #pragma once
 
-#include "synth/MidiBackend.h"
+#include "support/NoMidiBackend.h"
 #include <juce_core/juce_core.h>
 
 namespace testing_support
@@ -8,14 +8,4 @@ namespace testing_support
     // The settings folder under the test's temporary HOME, emptied, so a test
     // starts as on a machine where the plug-in never ran.
     juce::File freshSettingsFolder();
-
-    // A MIDI service without devices: nothing is listed, nothing opens.
-    class NoMidiBackend : public MidiBackend
-    {
-    public:
-        juce::Array<juce::MidiDeviceInfo> getAvailableInputs() override  { return {}; }
-        juce::Array<juce::MidiDeviceInfo> getAvailableOutputs() override { return {}; }
-        std::unique_ptr<MidiInputPort> openInput (const juce::String&, juce::MidiInputCallback*) override { return nullptr; }
-        std::unique_ptr<MidiOutputPort> openOutput (const juce::String&) override { return nullptr; }
-    };
 }

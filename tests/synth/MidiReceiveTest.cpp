@@ -6,7 +6,7 @@ using namespace midi_test;
 
 namespace
 {
-    struct ReceiveFixture
+    struct ReceiveFixture : LinkOnDevices
     {
         ReceiveFixture()  { link.takePosted(); }
 
@@ -44,24 +44,7 @@ namespace
 
             return s;
         }
-
-        Messages takeSent()
-        {
-            auto sent = backend.sentMessages (synthOutId);
-            backend.clearOutputLog (synthOutId);
-            return sent;
-        }
-
-        SynthDevices backend;
-        LinkState link { backend };
     };
-
-    Messages nrpn (int channel, int number, int value)
-    {
-        const int status = 0xb0 + channel - 1;
-        return { bytes ({ status, 99, number >> 7 }), bytes ({ status, 98, number & 0x7f }),
-                 bytes ({ status, 6, value >> 7 }), bytes ({ status, 38, value & 0x7f }) };
-    }
 }
 
 TEST (MidiReceive, NothingIsTakenBeforeTheHostBankIsHandedOver)

@@ -6,28 +6,7 @@
 using namespace juce;
 using namespace midi_test;
 
-namespace
-{
-    struct SendFixture
-    {
-        Messages takeSent()
-        {
-            auto sent = backend.sentMessages (synthOutId);
-            backend.clearOutputLog (synthOutId);
-            return sent;
-        }
-
-        SynthDevices backend;
-        LinkState link { backend };
-    };
-
-    Messages nrpn (int channel, int number, int value)
-    {
-        const int status = 0xb0 + channel - 1;
-        return { bytes ({ status, 99, number >> 7 }), bytes ({ status, 98, number & 0x7f }),
-                 bytes ({ status, 6, value >> 7 }), bytes ({ status, 38, value & 0x7f }) };
-    }
-}
+using SendFixture = LinkOnDevices;
 
 TEST (MidiSend, NrpnCacheSendsOnlyWhatChanged)
 {

@@ -167,4 +167,26 @@ namespace midi_test
 
         return record;
     }
+
+    // The synthesizer's devices and a link state on them, and what was sent.
+    struct LinkOnDevices
+    {
+        Messages takeSent()
+        {
+            auto sent = backend.sentMessages (synthOutId);
+            backend.clearOutputLog (synthOutId);
+            return sent;
+        }
+
+        SynthDevices backend;
+        LinkState link { backend };
+    };
+
+    // The four controllers of one NRPN sequence.
+    inline Messages nrpn (int channel, int number, int value)
+    {
+        const int status = 0xb0 + channel - 1;
+        return { bytes ({ status, 99, number >> 7 }), bytes ({ status, 98, number & 0x7f }),
+                 bytes ({ status, 6, value >> 7 }), bytes ({ status, 38, value & 0x7f }) };
+    }
 }

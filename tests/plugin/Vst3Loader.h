@@ -1,0 +1,37 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// Finds the built VST3 bundle and creates instances of it through JUCE's own
+// hosting classes, as a host does.
+struct Vst3Loader : ::testing::Test
+{
+    static juce::File bundle()
+    {
+        // .../Vantorel.vst3/Contents/x86_64-linux/Vantorel.so
+        return juce::File (VANTOREL_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE (bundle().isDirectory()) << bundle().getFullPathName();
+        manager.addFormat (new juce::VST3PluginFormat());
+
+        juce::OwnedArray<juce::PluginDescription> found;
+        manager.getFormat (0)->findAllTypesForFile (found, bundle().getFullPathName());
+        ASSERT_EQ (found.size(), 1);
+        description = *found[0];
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> load()
+    {
+        juce::String error;
+        auto instance = manager.createPluginInstance (description, 48000.0, 512, error);
+        EXPECT_NE (instance, nullptr) << error;
+        return instance;
+    }
+
+    juce::AudioPluginFormatManager manager;
+    juce::PluginDescription description;
+};
