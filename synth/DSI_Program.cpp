@@ -52,9 +52,8 @@ void DSI_Program::unpackData (const ByteArray& packed)
 
 ByteArray DSI_Program::makeEditBufferDump (const ByteArray& record)
 {
-    uint8 raw[ProgramLayout::recordSize] = {};
-    for (int i = 0; i < jmin (record.size(), ProgramLayout::recordSize); ++i)
-        raw[i] = record.getUnchecked (i);
+    uint8 raw[ProgramLayout::recordSize];
+    copyRecord (record, raw);
 
     dump.resize (ProgramLayout::editBufferDumpSize);
     writeEditBufferDump (raw, dump.getRawDataPointer());
@@ -186,6 +185,16 @@ void DSI_Program::writeEditBufferDump (const uint8* record, uint8* dumpOut) noex
     dumpOut[3] = 0x03;
     packRecord (record, dumpOut + 4);
     dumpOut[ProgramLayout::editBufferDumpSize - 1] = 0xf7;
+}
+
+void DSI_Program::copyRecord (const ByteArray& source, uint8* record) noexcept
+{
+    const int count = jmin (source.size(), ProgramLayout::recordSize);
+
+    if (count > 0)
+        std::memcpy (record, source.begin(), (size_t) count);
+
+    std::fill (record + count, record + ProgramLayout::recordSize, (uint8) 0);
 }
 
 String DSI_Program::fitName (const String& text)

@@ -39,6 +39,9 @@ public:
 
     static juce::String fitName (const juce::String& text);
 
+    // The first 256 bytes of source into record; missing bytes become 0.
+    static void copyRecord (const ByteArray& source, juce::uint8* record) noexcept;
+
 private:
     juce::String name;
     ByteArray data;

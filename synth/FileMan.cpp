@@ -381,10 +381,8 @@ bool FileMan::saveProgramFile (const String& path, const ByteArray& record)
     if (path.isEmpty() || ! File::isAbsolutePath (path))
         return false;
 
-    uint8 raw[ProgramLayout::recordSize] = {};
-
-    for (int i = 0; i < jmin (record.size(), ProgramLayout::recordSize); ++i)
-        raw[i] = record.getUnchecked (i);
+    uint8 raw[ProgramLayout::recordSize];
+    DSI_Program::copyRecord (record, raw);
 
     uint8 dump[ProgramLayout::editBufferDumpSize] = {};
     DSI_Program::writeEditBufferDump (raw, dump);

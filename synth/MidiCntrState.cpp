@@ -32,10 +32,7 @@ void MidiCntrState::initialise()
         for (int i = 0; i < 32; ++i)
             settings.add ("0");
 
-        // A number of more than 9 digits is out of range; read as an int it would wrap.
-        const auto channelText = settings[42];
-        const auto digits = channelText.trimStart().trimCharactersAtStart ("-").initialSectionContainingOnly ("0123456789");
-        const int channel = digits.length() <= 9 ? channelText.getIntValue() : 0;
+        const int channel = settingIntValue (settings[42]);
 
         if (channel >= 1 && channel <= 16)
         {

@@ -132,6 +132,8 @@ public:
     void setDefaultSettings();
     static juce::String joinSettingsText (const juce::StringArray& values);
     static juce::StringArray splitSettingsText (const juce::String& text);
+    // The integer value of a stored text; 0 when its digits would not fit an int.
+    static int settingIntValue (const juce::String& text);
     static juce::String loadTextFile (const juce::File& file);
     static bool saveTextFile (const juce::File& file, const juce::String& text);
     static juce::MemoryBlock readFile (const juce::File& file);

@@ -36,16 +36,15 @@ namespace
 
         return text;
     }
-
-    // The integer value of a text, or 0 when its digits would not fit an int.
-    int fieldIntValue (const String& text)
-    {
-        const auto digits = text.trimStart().trimCharactersAtStart ("-").initialSectionContainingOnly ("0123456789");
-        return digits.length() <= 9 ? text.getIntValue() : 0;
-    }
 }
 
 //==============================================================================
+int MidiCntrState::settingIntValue (const String& text)
+{
+    const auto digits = text.trimStart().trimCharactersAtStart ("-").initialSectionContainingOnly ("0123456789");
+    return digits.length() <= 9 ? text.getIntValue() : 0;
+}
+
 void MidiCntrState::setDefaultSettings()
 {
     StringArray defaults { "3.0.0", "-1", "-1", "-1", "100", "0", "", "", "1" };
@@ -284,7 +283,7 @@ void MidiCntrState::loadPortSettings()
         const auto field = textBetween (bytes, p[2] + 1, p[3]);
         portSettings.set (3, field);
 
-        if (const int mode = fieldIntValue (field); mode != 0 && portControl != nullptr)
+        if (const int mode = settingIntValue (field); mode != 0 && portControl != nullptr)
             portControl->sysexSizeMode = mode;
     }
 }

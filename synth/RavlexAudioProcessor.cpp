@@ -1,5 +1,6 @@
 #include "synth/RavlexAudioProcessor.h"
 #include "synth/FileMan.h"
+#include "synth/DSI_Program.h"
 #include "editor/RavlexAudioProcessorEditor.h"
 
 using namespace juce;
@@ -494,9 +495,8 @@ void RavlexAudioProcessor::makeProgramState (const ByteArray& program, MemoryBlo
     out.reset();
     appendStringBytes (out, programStateHeader());
 
-    uint8 record[ProgramLayout::recordSize] = {};
-    for (int i = 0; i < jmin (program.size(), ProgramLayout::recordSize); ++i)
-        record[i] = program.getUnchecked (i);
+    uint8 record[ProgramLayout::recordSize];
+    DSI_Program::copyRecord (program, record);
 
     out.append (record, sizeof (record));
 }
