@@ -431,7 +431,7 @@ void RavlexAudioProcessor::getStateInformation (MemoryBlock& dest)
 
 void RavlexAudioProcessor::writeBankState (MemoryBlock& dest)
 {
-    dest.append (hostPresetBank->bankData(), (size_t) ProgramLayout::bankSize);
+    hostPresetBank->appendBankTo (dest);
 
     if (state.pluginProgramIndex.load() == -1)
     {
@@ -442,7 +442,7 @@ void RavlexAudioProcessor::writeBankState (MemoryBlock& dest)
     const int index = state.readPluginProgramIndex();
 
     // The current program travels as the edit buffer, so unsaved edits are kept.
-    dest.append (hostPresetBank->currentData(), (size_t) ProgramLayout::recordSize);
+    dest.append (hostPresetBank->copyCurrent().data(), (size_t) ProgramLayout::recordSize);
 
     const auto indexByte = (uint8) jlimit (0, 127, index);
     dest.append (&indexByte, 1);
