@@ -18,6 +18,28 @@ namespace
     constexpr int programHeaderSize = 29;
 
     int nearestInt (double v) { return (int) std::nearbyint (v); }
+
+    // Width of the main display's user area, -1 when no display is known. The
+    // desktop belongs to the message thread, and a host may construct the
+    // plug-in on a thread of its own (JUCE's Linux wrappers run their own
+    // message thread beside the host's): there the message thread is held
+    // still while the desktop is asked.
+    int mainDisplayWidth()
+    {
+        const auto ask = []
+        {
+            const auto* display = Desktop::getInstance().getDisplays().getPrimaryDisplay();
+            return display != nullptr ? display->userArea.getWidth() : -1;
+        };
+
+        auto* messageManager = MessageManager::getInstanceWithoutCreating();
+
+        if (messageManager == nullptr || messageManager->isThisTheMessageThread())
+            return ask();
+
+        const MessageManagerLock lock;
+        return ask();
+    }
 }
 
 RavlexAudioProcessor::RavlexAudioProcessor (std::unique_ptr<MidiBackend> backend)
@@ -32,9 +54,7 @@ RavlexAudioProcessor::RavlexAudioProcessor (std::unique_ptr<MidiBackend> backend
 
     state.addChangeListener (this);
 
-    const auto* display = Desktop::getInstance().getDisplays().getPrimaryDisplay();
-
-    if (display != nullptr && display->userArea.getWidth() <= 1147)
+    if (const int width = mainDisplayWidth(); width >= 0 && width <= 1147)
     {
         editorWidth = 975;
         editorHeight = 595;
