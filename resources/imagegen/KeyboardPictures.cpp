@@ -1,0 +1,13 @@
+// The pictures of the keyboard drawer.
+
+#include "Pictures.h"
+
+using namespace juce;
+
+namespace pictures
+{
+PictureList keyboardPictures()
+{
+    return {};
+}
+}
