@@ -88,6 +88,43 @@ public:
     // One message taken from MidiCntrState's queue, in posting order.
     virtual void handleMidiStateMessage (juce::uint64 word);
 
+    // One parameterChanged: the controls of parameter index show value.
+    void showParameterValue (int index, int value);
+
+    // Asks the synthesizer for its edit buffer.
+    void requestEditBuffer();
+
+    // A press on the editor page's program display (LcdClickZone).
+    void lcdClicked (int zone);
+
+    // Opens the magnified view of section code - 100, and closes it again.
+    void openSection (int code);
+    void closeSection();
+
+    // Commands left by the sequencer page, the MIDI setup page and the bank page.
+    void sequencerCommand (int command, int track);
+    void midiSetupCommand (int command, int index);
+    void bankPageCommand (int command);
+
+    //==============================================================================
+    // Menus and the program clipboard (MainCompMenus.cpp). Every menu runs
+    // asynchronously through the state's MenuRunner.
+    void showChannelMenu();
+    void showEditMenu();
+    void showFileMenu();
+    void showPresetMenu();
+    void showProgramMenu();
+    void showMidiMenu();
+    void showBankMenu();
+    void showBankFileMenu();
+    void showProgramCellMenu (int bank, int program);
+
+    // The edit buffer is stored again unchanged and every page shows it again.
+    void refreshEditBuffer();
+
+    // The write dialog's "WRITE": the edited program goes to the chosen slot.
+    void writeProgram();
+
     // A bank transfer with its progress overlay; endTransfer also cancels one.
     void startTransfer (int transferMode, int bank);
     void endTransfer();

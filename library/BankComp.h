@@ -25,6 +25,9 @@ public:
     std::unique_ptr<SwitchLED> useLoadedDataSwitch;
     std::unique_ptr<QelGrid> grid;
 
+    // What the main component does after the page's change message (BankPageCommand).
+    int pendingCommand = 0;
+
 private:
     RavlexAudioProcessor* processor;
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "library/Plugin_Bank.h"
 #include "library/WinMovCan.h"
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <memory>
 
 class RavlexAudioProcessor;
 class Lib_Manager_Win;
@@ -19,12 +21,16 @@ public:
 
     WinMovCan& getWindowButtons() noexcept              { return windowButtons; }
 
+    // The PRESET BANK page once it has been built, else null.
+    Plugin_Bank* getPresetBankPage() const noexcept     { return presetBankPage.get(); }
+
     void paint (juce::Graphics& g) override;
 
 private:
     RavlexAudioProcessor* processor;
     Lib_Manager_Win* ownerWindow = nullptr;
     WinMovCan windowButtons;
+    std::unique_ptr<Plugin_Bank> presetBankPage;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Lib_Manager_Comp)
 };

@@ -23,6 +23,10 @@ public:
     int getModeValue() const noexcept     { return modeValue; }
     int getSelectedRow() const noexcept   { return selectedRow; }
 
+    // The bank and program of the selected row (the bank shown and the row, for now).
+    int getSelectedBank() const noexcept      { return modeValue; }
+    int getSelectedProgram() const noexcept   { return selectedRow; }
+
 private:
     MidiCntrState* state;
     int mode = 0, modeValue = 0, selectedRow = -1;

@@ -5,11 +5,16 @@ using namespace juce;
 KeyBrd::KeyBrd (MidiCntrState& stateToUse)
     : state (&stateToUse)
 {
-    ignoreUnused (state);
+    pitchWheel = std::make_unique<WheelCnt> (*state, 64, true);
+    modWheel = std::make_unique<WheelCnt> (*state, 0, false);
     setSize (1148, 172);
 }
 
-KeyBrd::~KeyBrd() = default;
+KeyBrd::~KeyBrd()
+{
+    modWheel.reset();
+    pitchWheel.reset();
+}
 
 void KeyBrd::setScale (float s)
 {
