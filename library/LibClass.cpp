@@ -33,7 +33,7 @@ namespace
 
 LibClass::LibClass (RavlexAudioProcessor& processorToUse)
     : processor (&processorToUse),
-      files (processorToUse.getState().getFileChooserRunner())
+      files (std::make_unique<FileMan> (processorToUse.getState().getFileChooserRunner()))
 {
     auto& state = processor->getState();
 
@@ -76,13 +76,18 @@ LibClass::LibClass (RavlexAudioProcessor& processorToUse)
 
 LibClass::~LibClass()
 {
-    saveDefaultLibrary();
-
-    // A load menu still open goes with the page; its answer finds nobody.
+    // A menu or file dialog still open goes first, while every part of the
+    // window is still there to hear the mouse that it lets go; its answer
+    // finds nobody.
     if (loadMenuOpen)
         PopupMenu::dismissAllActiveMenus();
 
+    files.reset();
+    list->closeFileDialogs();
     dialog.reset();
+
+    saveDefaultLibrary();
+
     buttons.clear();
     hintLabel.reset();
     filterLabel.reset();
@@ -255,7 +260,7 @@ void LibClass::loadLibraryFile()
     fileDialogRunning = true;
     SafePointer<LibClass> safeThis (this);
 
-    files.browse (FileMan::openMode, 4, {}, [safeThis] (bool chosen)
+    files->browse (FileMan::openMode, 4, {}, [safeThis] (bool chosen)
     {
         if (safeThis == nullptr)
             return;
@@ -266,7 +271,7 @@ void LibClass::loadLibraryFile()
 
         if (chosen)
         {
-            const File file (self.files.getChosenPath());
+            const File file (self.files->getChosenPath());
             MemoryBlock data;
 
             if (file.existsAsFile() && file.loadFileAsData (data))

@@ -110,7 +110,7 @@ private:
     std::unique_ptr<TextInputCont> dialog;
     juce::Colour background { 0xff373535 };
 
-    FileMan files;
+    std::unique_ptr<FileMan> files;
     bool fileDialogRunning = false;
     bool loadMenuOpen = false;
 

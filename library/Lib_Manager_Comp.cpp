@@ -46,9 +46,10 @@ Lib_Manager_Comp::Lib_Manager_Comp (RavlexAudioProcessor& processorToUse)
 
 Lib_Manager_Comp::~Lib_Manager_Comp()
 {
-    hintLabel.reset();
+    // The pages first: what they still have open closes while the rest is here.
     libraryPage.reset();
     presetBankPage.reset();
+    hintLabel.reset();
     windowButtons.reset();
     libraryTab.reset();
     presetBankTab.reset();

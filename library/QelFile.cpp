@@ -35,7 +35,7 @@ namespace
 }
 
 QelFile::QelFile (FileChooserRunner* runner)
-    : files (runner)
+    : chooserRunner (runner), files (std::make_unique<FileMan> (runner))
 {
     setOpaque (true);
     setWantsKeyboardFocus (true);
@@ -46,6 +46,12 @@ QelFile::QelFile (FileChooserRunner* runner)
 QelFile::~QelFile()
 {
     stopTimer();
+    files.reset();
+}
+
+void QelFile::closeFileDialogs()
+{
+    files = std::make_unique<FileMan> (chooserRunner);
 }
 
 //==============================================================================
@@ -116,7 +122,7 @@ void QelFile::importProgramBankFile (std::function<void()> done)
     staging.reset();
     SafePointer<QelFile> safeThis (this);
 
-    files.browseProgramBankFile ([safeThis, done] (bool loaded)
+    files->browseProgramBankFile ([safeThis, done] (bool loaded)
     {
         if (safeThis == nullptr)
             return;
@@ -124,7 +130,7 @@ void QelFile::importProgramBankFile (std::function<void()> done)
         if (loaded)
         {
             auto& self = *safeThis;
-            const auto* program = self.files.getProgram();
+            const auto* program = self.files->getProgram();
             Bank_Program bank ("Program Bank");
             bank.loadSysexImage (program->getData());
 
@@ -167,7 +173,7 @@ void QelFile::saveLibraryAs (std::function<void (int)> done)
 {
     SafePointer<QelFile> safeThis (this);
 
-    files.browse (FileMan::saveMode, 104, "Untitled", [safeThis, done] (bool chosen)
+    files->browse (FileMan::saveMode, 104, "Untitled", [safeThis, done] (bool chosen)
     {
         if (safeThis == nullptr)
             return;
@@ -175,7 +181,7 @@ void QelFile::saveLibraryAs (std::function<void (int)> done)
         int result = saveCancelled;
 
         if (chosen)
-            result = safeThis->saveLibraryTo (File (safeThis->files.getChosenPath())) ? saveWritten : saveFailed;
+            result = safeThis->saveLibraryTo (File (safeThis->files->getChosenPath())) ? saveWritten : saveFailed;
 
         if (done)
             done (result);

@@ -4,6 +4,7 @@
 #include "synth/FileMan.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
+#include <memory>
 
 class Bank_Program;
 class FileChooserRunner;
@@ -62,6 +63,9 @@ public:
     void importProgramBankFile (std::function<void()> done);
 
     void clearStaging()                       { staging.reset(); }
+
+    // Closes a file dialog of the list that is still open, without an answer.
+    void closeFileDialogs();
 
     // Appends the staged records (or replaces the library with them) and
     // shows the list unfiltered. Nothing happens while nothing is staged.
@@ -166,7 +170,8 @@ private:
     juce::Array<QelFileListener*> listeners;
     juce::CriticalSection listenerLock;
 
-    FileMan files;
+    FileChooserRunner* chooserRunner;
+    std::unique_ptr<FileMan> files;
 
     // The look; the library page keeps these values.
     int rowHeight = 34;

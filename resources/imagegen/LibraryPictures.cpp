@@ -74,42 +74,37 @@ namespace
     }
 
     // 200 x 48: the librarian's button face at twice the size it is drawn, a
-    // dark rounded bar whose left end is closed and whose right side runs off
-    // the picture (the end picture closes it).
+    // dark rounded bar whose left end is closed. Its last 10 columns stay
+    // empty: the end picture (10 x 48) closes the bar there.
     const Colour buttonTop (0xff5b5d66);
     const Colour buttonBottom (0xff26272c);
     const Colour buttonFrame (0xff0c0c0e);
+    constexpr float buttonCorner = 9.0f;
 
-    void drawLibButton (Graphics& g)
+    void drawButtonBar (Graphics& g, Rectangle<float> bar)
     {
-        const Rectangle<float> bar (1.0f, 1.0f, 230.0f, 46.0f);   // runs past the right edge
-
         g.setGradientFill (ColourGradient (buttonTop, 0.0f, 0.0f, buttonBottom, 0.0f, 48.0f, false));
-        g.fillRoundedRectangle (bar, 12.0f);
+        g.fillRoundedRectangle (bar, buttonCorner);
 
         // A soft sheen on the upper half.
         g.setGradientFill (ColourGradient (Colours::white.withAlpha (0.22f), 0.0f, 2.0f,
                                            Colours::white.withAlpha (0.0f), 0.0f, 24.0f, false));
-        g.fillRoundedRectangle (bar.withHeight (22.0f).reduced (2.0f, 1.0f).translated (0.0f, 1.0f), 10.0f);
+        g.fillRoundedRectangle (bar.withHeight (22.0f).reduced (2.0f, 1.0f).translated (0.0f, 1.0f), buttonCorner - 2.0f);
 
         g.setColour (buttonFrame);
-        g.drawRoundedRectangle (bar, 12.0f, 2.0f);
+        g.drawRoundedRectangle (bar, buttonCorner, 2.0f);
+    }
+
+    void drawLibButton (Graphics& g)
+    {
+        g.reduceClipRegion (0, 0, 190, 48);
+        drawButtonBar (g, { 1.0f, 1.0f, 240.0f, 46.0f });   // runs on past the clip
     }
 
     // 10 x 48: the right end of the button face.
     void drawLibButtonCap (Graphics& g)
     {
-        const Rectangle<float> bar (-40.0f, 1.0f, 49.0f, 46.0f);
-
-        g.setGradientFill (ColourGradient (buttonTop, 0.0f, 0.0f, buttonBottom, 0.0f, 48.0f, false));
-        g.fillRoundedRectangle (bar, 12.0f);
-
-        g.setGradientFill (ColourGradient (Colours::white.withAlpha (0.22f), 0.0f, 2.0f,
-                                           Colours::white.withAlpha (0.0f), 0.0f, 24.0f, false));
-        g.fillRoundedRectangle (bar.withHeight (22.0f).reduced (2.0f, 1.0f).translated (0.0f, 1.0f), 10.0f);
-
-        g.setColour (buttonFrame);
-        g.drawRoundedRectangle (bar, 12.0f, 2.0f);
+        drawButtonBar (g, { -40.0f, 1.0f, 49.0f, 46.0f });
     }
 
     // 54 x 30: three 17 x 15 glyphs in the upper row (minimise at x 0, full
