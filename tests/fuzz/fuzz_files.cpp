@@ -191,7 +191,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             list.commitStaging (true);
             list.setTopRow ((int) sizeHint);
             list.selectRow ((int) (sizeHint % 50));
-            list.setRecordName (list.getSelectedRecord(), String::fromUTF8 ((const char*) payload, (int) jmin<size_t> (payloadSize, 40)));
+            String name;
+
+            for (size_t i = 0; i < jmin<size_t> (payloadSize, 40); ++i)
+                name += String::charToString ((juce_wchar) (payload[i] == 0 ? ' ' : payload[i]));
+
+            list.setRecordName (list.getSelectedRecord(), name);
             list.removeSelected();
             list.buildLibraryImage();
             break;
