@@ -155,6 +155,9 @@ TEST_F (WindowFixture, LibraryTabBuildsThePageOnceAndReadsTheDefaultLibraryOnce)
 TEST_F (WindowFixture, TheTitleStripAndNothingBelowItDragsTheWindow)
 {
     auto& win = window();
+    parkSystemPointer();
+    pumpMessages (100);   // the window's moves on the display have all been heard
+
     const auto start = win.getPosition();
     const auto onScreen = [&] (int x, int y) { return win.getScreenPosition() + juce::Point<int> (x, y); };
 
