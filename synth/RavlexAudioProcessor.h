@@ -68,6 +68,13 @@ public:
     void endGesture (int index);
     bool isGestureOpen (int index) const;
 
+    // Tells the host the values of the program parameters that differ from
+    // what it was last told, without gestures, and the current program when it
+    // changed; the VST2 module only has the host refresh its display. Runs on
+    // the message thread after every edit-buffer replacement; returns how many
+    // values were sent.
+    int reportEditBufferToHost();
+
     // Host state chunks
     static juce::String bankStateHeader();
     static juce::String programStateHeader();
@@ -97,6 +104,9 @@ public:
 
 private:
     void reportToHost (int index, int value, int range, bool queueGesture);
+    float hostValueOf (int index, int value) const noexcept;
+    void markHostInSync() noexcept;
+    void restoreBankState (const void* data, int sizeInBytes, bool hostKnowsValues);
     void queueGestureEnd (int index);
     juce::String programText() const;
 
@@ -106,6 +116,11 @@ private:
 
     std::array<std::atomic<int>, HostParam::imageSize> valueImage {};
     std::array<juce::uint8, HostParam::imageSize> gestureFlags {};
+
+    // What the host was last told of each program parameter (edit-buffer
+    // bytes), and of the current program (message thread).
+    std::array<std::atomic<int>, HostParam::numProgramParams> hostKnownValues {};
+    int reportedProgram = 0;
     juce::Array<juce::int16> gestureQueue;
     int reportingIndex = -1;   // message thread: the host parameter being reported
     juce::uint32 gestureDeadline = 0;
