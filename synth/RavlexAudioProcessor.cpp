@@ -18,6 +18,11 @@ namespace
     constexpr int programHeaderSize = 29;
 
     int nearestInt (double v) { return (int) std::nearbyint (v); }
+
+    // The VST2 host's "update display" request. The interface headers this
+    // module is built with leave it unnumbered, so JUCE's own request through
+    // updateHostDisplay reaches no real host.
+    constexpr int32 vst2UpdateDisplay = 42;
 }
 
 RavlexAudioProcessor::RavlexAudioProcessor (std::unique_ptr<MidiBackend> backend)
@@ -437,6 +442,16 @@ void RavlexAudioProcessor::changeListenerCallback (ChangeBroadcaster* source)
         reportEditBufferToHost();
 }
 
+pointer_sized_int RavlexAudioProcessor::handleVstManufacturerSpecific (int32, pointer_sized_int, void*, float)
+{
+    return 0;
+}
+
+void RavlexAudioProcessor::handleVstHostCallbackAvailable (std::function<VstHostCallbackType>&& callback)
+{
+    vst2Host = std::move (callback);
+}
+
 //==============================================================================
 float RavlexAudioProcessor::hostValueOf (int index, int value) const noexcept
 {
@@ -457,11 +472,14 @@ int RavlexAudioProcessor::reportEditBufferToHost()
     reportedProgram = program;
 
     // A VST2 host records every value it is sent as automation; it re-reads
-    // the values when told to refresh its display.
+    // the values, and the current program, when told to refresh its display.
     if (wrapperType == wrapperType_VST)
     {
         markHostInSync();
-        updateHostDisplay (ChangeDetails().withProgramChanged (programChanged).withParameterInfoChanged (true));
+
+        if (vst2Host)
+            vst2Host (vst2UpdateDisplay, 0, 0, nullptr, 0.0f);
+
         return 0;
     }
 

@@ -14,7 +14,8 @@
 class RavlexAudioProcessor : public juce::AudioProcessor,
                              public juce::ChangeListener,
                              public juce::Timer,
-                             public juce::ChangeBroadcaster
+                             public juce::ChangeBroadcaster,
+                             public juce::VSTCallbackHandler
 {
 public:
     // backend: where the MIDI ports come from; null means the system's MIDI service.
@@ -59,6 +60,10 @@ public:
 
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void timerCallback() override;
+
+    // JUCE's VST2 wrapper hands over the host's callback here.
+    juce::pointer_sized_int handleVstManufacturerSpecific (juce::int32, juce::pointer_sized_int, void*, float) override;
+    void handleVstHostCallbackAvailable (std::function<VstHostCallbackType>&& callback) override;
 
     //==============================================================================
     // The editing entry of every page (message thread).
@@ -121,6 +126,7 @@ private:
     // bytes), and of the current program (message thread).
     std::array<std::atomic<int>, HostParam::numProgramParams> hostKnownValues {};
     int reportedProgram = 0;
+    std::function<VstHostCallbackType> vst2Host;
     juce::Array<juce::int16> gestureQueue;
     int reportingIndex = -1;   // message thread: the host parameter being reported
     juce::uint32 gestureDeadline = 0;

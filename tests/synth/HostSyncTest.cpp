@@ -369,20 +369,30 @@ TEST_F (HostSync, TheHostHearsWhenTheCurrentProgramChanges)
     }
 }
 
-// The VST2 module tells the host's display and sends no values: a VST2 host
-// records every value sent to it as automation.
+// The VST2 module asks the host to refresh its display and sends no values:
+// a VST2 host records every value sent to it as automation.
 TEST_F (HostSync, TheVst2ModuleRefreshesTheHostsDisplayInstead)
 {
     create (AudioProcessor::wrapperType_VST);
+    std::vector<int> opcodes;
+    std::atomic<bool> offMessageThread { false };
+    processor->handleVstHostCallbackAvailable ([&] (int32 opcode, int32, pointer_sized_int, void*, float) -> pointer_sized_int
+    {
+        offMessageThread = offMessageThread || ! MessageManager::existsAndIsCurrentThread();
+        opcodes.push_back (opcode);
+        return 0;
+    });
     host.forget();
 
-    processor->setCurrentProgram (5);
-    ASSERT_TRUE (testing_support::pumpUntil ([&] { return host.displayUpdates > 0; }));
+    std::thread hostThread ([&] { processor->setCurrentProgram (5); });
+    hostThread.join();
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return ! opcodes.empty(); }));
     testing_support::pumpMessages (50);
 
+    EXPECT_EQ (opcodes, std::vector<int> { 42 }) << "the host's update-display request";
+    EXPECT_FALSE (offMessageThread.load());
     EXPECT_EQ (host.valueReports, 0);
     EXPECT_EQ (host.gestures, 0);
-    EXPECT_EQ (host.programChanges, 1);
     EXPECT_EQ (processor->getParameter (20), (float) bank().getByte (5, 20) / (float) state().maxValues[20]);
 
     // Single edits still reach it as automation with their gestures.
