@@ -122,15 +122,16 @@ private:
     std::array<std::atomic<int>, HostParam::imageSize> valueImage {};
     std::array<juce::uint8, HostParam::imageSize> gestureFlags {};
 
+    juce::Array<juce::int16> gestureQueue;
+    int reportingIndex = -1;   // message thread: the host parameter being reported
+    juce::uint32 gestureDeadline = 0;
+    static constexpr int gestureHoldMs = 200, gestureTickMs = 10;
+
     // What the host was last told of each program parameter (edit-buffer
     // bytes), and of the current program (message thread).
     std::array<std::atomic<int>, HostParam::numProgramParams> hostKnownValues {};
     int reportedProgram = 0;
     std::function<VstHostCallbackType> vst2Host;
-    juce::Array<juce::int16> gestureQueue;
-    int reportingIndex = -1;   // message thread: the host parameter being reported
-    juce::uint32 gestureDeadline = 0;
-    static constexpr int gestureHoldMs = 200, gestureTickMs = 10;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RavlexAudioProcessor)
 };
