@@ -12,8 +12,46 @@
 using namespace testing_support;
 using namespace library_test;
 
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+
 namespace
 {
+    // The host's side of the processor: the program parameters as a host
+    // keeps them, changed only by what the processor reports.
+    struct HostParameterCache : juce::AudioProcessorListener
+    {
+        explicit HostParameterCache (RavlexAudioProcessor& p) : processor (p)
+        {
+            for (int i = 0; i < HostParam::numProgramParams; ++i)
+                values[(size_t) i] = processor.getParameter (i);
+
+            processor.addListener (this);
+        }
+
+        ~HostParameterCache() override   { processor.removeListener (this); }
+
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+        {
+            if (juce::isPositiveAndBelow (index, HostParam::numProgramParams))
+                values[(size_t) index] = value;
+        }
+
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+        int numStale() const
+        {
+            int stale = 0;
+
+            for (int i = 0; i < HostParam::numProgramParams; ++i)
+                stale += values[(size_t) i] != processor.getParameter (i) ? 1 : 0;
+
+            return stale;
+        }
+
+        RavlexAudioProcessor& processor;
+        std::array<float, HostParam::numProgramParams> values {};
+    };
+
     // The editor of a fresh processor with its librarian window open.
     struct WindowFixture : ::testing::Test
     {
@@ -211,6 +249,7 @@ TEST_F (WindowFixture, ARowClickMakesTheEditBufferAndTheHostSlotTheRecord)
     writeDefaultLibrary (records);
     auto& page = showLibrary();
     processor->getState().pluginProgramIndex = 4;
+    HostParameterCache host (*processor);
 
     mouse::click (page.getList(), { 100, 2 * 34 + 15 });
     ASSERT_EQ (page.getList().getSelectedRecord(), 2);
@@ -220,8 +259,10 @@ TEST_F (WindowFixture, ARowClickMakesTheEditBufferAndTheHostSlotTheRecord)
     EXPECT_EQ (0, memcmp (bank.currentData(), record, 256));
     EXPECT_EQ (0, memcmp (bank.slotData (4), record, 256));
 
-    // The editor hears of it and shows the program.
+    // The editor hears of it and shows the program; the host hears every program parameter.
+    EXPECT_GT (host.numStale(), 0);
     ASSERT_TRUE (pumpUntil ([&] { return main().getEditorPage()->lcd->name == "Glass Keys 1    "; }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return host.numStale() == 0; }, 2000));
 }
 
 TEST_F (WindowFixture, ClosingTheEditorDismissesAnOpenMenuOrDialogFirst)
@@ -296,3 +337,5 @@ TEST_F (WindowFixture, SnapshotsOfTheLibrary)
     pumpMessages (50);
     saveSnapshot (content(), "librarian-rename-dialog");
 }
+
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
