@@ -1,6 +1,7 @@
 #include "library/Lib_Manager_Comp.h"
 #include "library/Lib_Manager_Win.h"
 #include "library/LibraryCodes.h"
+#include "library/LibraryImages.h"
 #include "synth/RavlexAudioProcessor.h"
 
 using namespace juce;
@@ -15,6 +16,9 @@ Lib_Manager_Comp::Lib_Manager_Comp (RavlexAudioProcessor& processorToUse)
     : processor (&processorToUse)
 {
     setOpaque (true);
+
+    const auto hand = LibraryImages::dragHandImage();
+    dragCursor = hand.isValid() ? MouseCursor (hand, 8, 8) : MouseCursor (MouseCursor::PointingHandCursor);
 
     presetBankTab = std::make_unique<LibBut> ("PRESET BANK", LibButtonId::presetBankTab, 12.0f);
     libraryTab = std::make_unique<LibBut> ("LIBRARY", LibButtonId::libraryTab, 12.0f);
@@ -153,7 +157,7 @@ void Lib_Manager_Comp::dragWindowTo (int x, int y)
 
 void Lib_Manager_Comp::mouseMove (const MouseEvent& e)
 {
-    setMouseCursor (e.y < titleStripHeight ? MouseCursor::DraggingHandCursor : MouseCursor::NormalCursor);
+    setMouseCursor (e.y < titleStripHeight ? dragCursor : MouseCursor (MouseCursor::NormalCursor));
 }
 
 void Lib_Manager_Comp::mouseDown (const MouseEvent& e)

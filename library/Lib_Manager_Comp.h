@@ -41,6 +41,11 @@ public:
     LibBut& getLibraryTab() const noexcept              { return *libraryTab; }
     juce::Label& getHintLabel() const noexcept          { return *hintLabel; }
 
+    // The grabbing hand shown over what drags the window. It is drawn here
+    // rather than taken from JUCE, whose own hand cursor is decoded by a GIF
+    // reader that reads outside its buffer.
+    const juce::MouseCursor& getDragCursor() const noexcept   { return dragCursor; }
+
     // Moves the window by the mouse's travel since the press (x, y in this component).
     void dragWindowTo (int x, int y);
 
@@ -60,6 +65,7 @@ private:
     RavlexAudioProcessor* processor;
     Lib_Manager_Win* ownerWindow = nullptr;
     juce::String pageTitle;
+    juce::MouseCursor dragCursor;
     bool dragging = false;
     int pressX = 0, pressY = 0;
     std::unique_ptr<LibBut> presetBankTab;

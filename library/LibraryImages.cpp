@@ -13,4 +13,5 @@ namespace LibraryImages
     juce::Image libButtonImage()      { return cached (BinaryData::libButton_png,         BinaryData::libButton_pngSize); }
     juce::Image libButtonCapImage()   { return cached (BinaryData::libButtonCap_png,      BinaryData::libButtonCap_pngSize); }
     juce::Image windowButtonsImage()  { return cached (BinaryData::libWindowButtons_png,  BinaryData::libWindowButtons_pngSize); }
+    juce::Image dragHandImage()       { return cached (BinaryData::libDragHand_png,       BinaryData::libDragHand_pngSize); }
 }

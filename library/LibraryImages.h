@@ -12,4 +12,5 @@ namespace LibraryImages
     juce::Image libButtonImage();        // 200 x 48: LibBut face, drawn at half size
     juce::Image libButtonCapImage();     // 10 x 48: LibBut right end, drawn at half size
     juce::Image windowButtonsImage();    // 54 x 30: window-button glyphs; close at (36, 0, 17, 15)
+    juce::Image dragHandImage();         // 16 x 16: grabbing-hand cursor, hot spot (8, 8)
 }

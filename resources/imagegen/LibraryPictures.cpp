@@ -1,6 +1,6 @@
 // The pictures of the librarian window: the list's scroll-bar thumb, the face
-// of the category buttons, the librarian's push button with its right end, and
-// the window-button glyphs.
+// of the category buttons, the librarian's push button with its right end, the
+// window-button glyphs, and the grabbing hand shown over what drags the window.
 
 #include "Pictures.h"
 
@@ -151,6 +151,32 @@ namespace
             }
         }
     }
+
+    // 16 x 16: a grabbing hand, white with a black outline; its hot spot is (8, 8).
+    void drawDragHand (Graphics& g)
+    {
+        std::vector<Rectangle<float>> parts {
+            { 3.0f, 3.0f, 3.0f, 7.0f },    // fingers
+            { 6.0f, 2.0f, 3.0f, 8.0f },
+            { 9.0f, 2.5f, 3.0f, 8.0f },
+            { 12.0f, 4.0f, 2.5f, 7.0f },
+            { 3.5f, 7.0f, 11.0f, 7.0f },   // palm
+            { 1.0f, 7.5f, 4.0f, 3.0f },    // thumb
+        };
+
+        g.setColour (Colours::black);
+        for (const auto& part : parts)
+            g.fillRoundedRectangle (part.expanded (1.0f), 2.0f);
+
+        g.setColour (Colours::white);
+        for (const auto& part : parts)
+            g.fillRoundedRectangle (part, 1.5f);
+
+        // The gaps between the fingers.
+        g.setColour (Colour (0xff505050));
+        for (const float x : { 6.0f, 9.0f, 12.0f })
+            g.fillRect (x - 0.25f, 5.0f, 0.5f, 4.0f);
+    }
 }
 
 PictureList libraryPictures()
@@ -161,6 +187,7 @@ PictureList libraryPictures()
         { "libButton.png",         200, 48, drawLibButton },
         { "libButtonCap.png",      10, 48, drawLibButtonCap },
         { "libWindowButtons.png",  54, 30, drawWindowButtons },
+        { "libDragHand.png",       16, 16, drawDragHand },
     };
 }
 }

@@ -208,7 +208,7 @@ TEST_F (WindowFixture, TheTitleStripAndNothingBelowItDragsTheWindow)
 
     // The cursor shows where a drag would take.
     mouse::move (content(), { 500, 10 });
-    EXPECT_EQ (content().getMouseCursor(), juce::MouseCursor (juce::MouseCursor::DraggingHandCursor));
+    EXPECT_EQ (content().getMouseCursor(), content().getDragCursor());
     mouse::move (content(), { 700, 30 });
     EXPECT_EQ (content().getMouseCursor(), juce::MouseCursor (juce::MouseCursor::NormalCursor));
 }
