@@ -21,8 +21,10 @@ class MidiCntrState;
 // Everything runs on the message thread, one small step per timer tick, never
 // waiting: the answer arrives on the MIDI input thread and is seen here through
 // MidiCntrState::synthOnline. Before a pair gives up its turn, its input is
-// closed (which waits for a delivery in progress), so a late answer can never
-// be taken for the next pair's.
+// closed (which waits for a delivery in progress) and only then is the next
+// pair named: an answer that arrived in a pair's time is counted and recorded
+// as that pair's, never as the next one's. (A device that answers later than
+// the timeout cannot be told from one that answers the next request.)
 //
 // While searching the overlay has no size and shows nothing; its boxes take
 // the box rectangle as bounds. A click on a box stops it and sends a change
