@@ -58,6 +58,19 @@ MIDI_scan::MIDI_scan (MidiCntrState* stateToUse)
 
 MIDI_scan::~MIDI_scan()
 {
+    abandon();
+}
+
+void MIDI_scan::parentHierarchyChanged()
+{
+    if (getParentComponent() != nullptr)
+        hadParent = true;
+    else if (hadParent)
+        abandon();   // taken out of the editor: it is being closed
+}
+
+void MIDI_scan::abandon()
+{
     stopTimer();
 
     // Closed in the middle of a search: the pair being asked may just have
@@ -77,6 +90,9 @@ MIDI_scan::~MIDI_scan()
             restorePreviousPorts();
         }
     }
+
+    probing = false;
+    phase = finished;
 }
 
 double MIDI_scan::now() const

@@ -66,11 +66,13 @@ public:
 
     void mouseDown (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
+    void parentHierarchyChanged() override;
     void timerCallback() override;
 
 private:
     enum Phase { checkingOpenPorts, probingPairs, finished };
 
+    void abandon();
     double now() const;
     bool answered() const;
     void openNextAnsweringCandidate();
@@ -94,6 +96,7 @@ private:
     std::unique_ptr<juce::HyperlinkButton> hostSettingsLink;
 
     Phase phase = probingPairs;
+    bool hadParent = false;
     double deadline = 0.0;
     int pairsProbed = 0;
     int skippedInput = -1, skippedOutput = -1;   // the open pair, already asked

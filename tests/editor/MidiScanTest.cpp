@@ -39,7 +39,7 @@ namespace
     }
 }
 
-TEST (ConnectionCheck, FindsThePairThatReachesTheSynthesizerAndKeepsItOpenAndSaved)
+TEST (ConnectionCheck, SearchFindsTheAnsweringPairKeepsItOpenSavedAndRecordsThatPair)
 {
     SetupRig rig;
     const auto started = juce::Time::getMillisecondCounter();
