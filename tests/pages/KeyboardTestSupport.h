@@ -127,6 +127,15 @@ namespace keyboard_test
         std::unique_ptr<testing_support::EditorWindow> window;
     };
 
+    // Dispatches what is pending (the processor's report of queued host
+    // changes among it): at least fifty rounds of the message loop, however
+    // slow the machine.
+    inline void settle()
+    {
+        int rounds = 0;
+        testing_support::pumpUntil ([&] { return ++rounds > 50; }, 60000);
+    }
+
     inline Bytes noteOn (int note, int velocity, int channel = 1)  { return bytes ({ 0x8f + channel, note, velocity }); }
     inline Bytes noteOff (int note, int channel = 1)               { return bytes ({ 0x7f + channel, note, 0 }); }
 }
