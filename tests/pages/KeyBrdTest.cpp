@@ -90,18 +90,19 @@ TEST_F (DrawerFixture, KeyLightFollowsTwentyMillisecondsAfterNoteOnAndThirtyAfte
     auto& k = key (4);
     const auto p = on (4, lowerZone);
 
+    // The light changes when the key's timer has run (a repaint of the whole
+    // window in between may show it earlier), not at once.
     press (p);
     EXPECT_TRUE (k.isSounding());
-    EXPECT_FALSE (k.isDrawnDown());    // not at once
+    EXPECT_FALSE (k.isDrawnDown());
     EXPECT_EQ (k.getTimerInterval(), PianoKey::lightOnDelayMs);
-    EXPECT_TRUE (pumpUntil ([&] { return k.isDrawnDown(); }, 2000));
-    EXPECT_FALSE (k.isTimerRunning());
+    EXPECT_TRUE (pumpUntil ([&] { return k.isDrawnDown() && ! k.isTimerRunning(); }, 5000));
 
     release (p);
     EXPECT_FALSE (k.isSounding());
     EXPECT_TRUE (k.isDrawnDown());
     EXPECT_EQ (k.getTimerInterval(), PianoKey::lightOffDelayMs);
-    EXPECT_TRUE (pumpUntil ([&] { return ! k.isDrawnDown(); }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return ! k.isDrawnDown() && ! k.isTimerRunning(); }, 5000));
 }
 
 TEST_F (DrawerFixture, GlideReleasesTheOldKeyOnOneDragEventAndStrikesTheNextOnTheFollowing)

@@ -1,4 +1,5 @@
 #include "pages/KeyboardTestSupport.h"
+#include <dlfcn.h>
 #include <set>
 
 using namespace keyboard_test;
@@ -351,10 +352,40 @@ TEST (KeyPlayClass, MouseGoesToEveryListenerLastAddedFirstInTheParentsCoordinate
 }
 
 //==============================================================================
+namespace
+{
+    // The X server's keyboard focus window, for the failure message (0 when unknown).
+    unsigned long xFocusWindow()
+    {
+        using Open = void* (*) (const char*);
+        using Close = int (*) (void*);
+        using GetFocus = int (*) (void*, unsigned long*, int*);
+
+        auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL);
+        auto open = x11 != nullptr ? reinterpret_cast<Open> (dlsym (x11, "XOpenDisplay")) : nullptr;
+        auto close = x11 != nullptr ? reinterpret_cast<Close> (dlsym (x11, "XCloseDisplay")) : nullptr;
+        auto getFocus = x11 != nullptr ? reinterpret_cast<GetFocus> (dlsym (x11, "XGetInputFocus")) : nullptr;
+        unsigned long window = 0;
+        int revert = 0;
+
+        if (open != nullptr && close != nullptr && getFocus != nullptr)
+        {
+            if (auto* display = open (nullptr))
+            {
+                getFocus (display, &window, &revert);
+                close (display);
+            }
+        }
+
+        return window;
+    }
+}
+
 // Real key events from the X server (xdotool, XTEST) to the editor's window:
 // a click on the drawer's text strip gives it the keys, then Z held and let go
-// plays and stops note 36 on the synthesizer.
-TEST (KeyPlayClass, RealKeyEventsPlayTheSynthesizerThroughTheFocusedStrip)
+// plays and stops note 36 on the synthesizer. (RealXInput tests run alone: the
+// pointer and the keyboard focus are the whole display's.)
+TEST (RealXInput, ComputerKeysPlayTheSynthesizerThroughTheFocusedStrip)
 {
     const juce::File xdotool ("/usr/bin/xdotool");
     ASSERT_TRUE (xdotool.existsAsFile()) << "xdotool is missing: run scripts/packages.sh";
@@ -382,7 +413,9 @@ TEST (KeyPlayClass, RealKeyEventsPlayTheSynthesizerThroughTheFocusedStrip)
         return process.getExitCode() == 0;
     };
 
+    const auto sentCount = [&] { return plugin.backend.sentMessages (synthOutId).size(); };
     bool played = false;
+    juce::String attempts;   // what each failed attempt lacked
 
     for (int attempt = 0; attempt < 3 && ! played; ++attempt)
     {
@@ -390,25 +423,32 @@ TEST (KeyPlayClass, RealKeyEventsPlayTheSynthesizerThroughTheFocusedStrip)
         ASSERT_TRUE (run ({ "mousemove", juce::String (target.x), juce::String (target.y), "click", "1" }));
 
         if (! pumpUntil ([&] { return strip.hasKeyboardFocus (false); }, 3000))
-            continue;
-
-        ASSERT_TRUE (run ({ "keydown", "z" }));
-
-        if (! pumpUntil ([&] { return ! plugin.backend.sentMessages (synthOutId).empty(); }, 3000))
         {
-            run ({ "keyup", "z" });
+            attempts << "no focus (focused: "
+                     << (juce::Component::getCurrentlyFocusedComponent() != nullptr ? "another component" : "none")
+                     << ", X focus " << juce::String::toHexString ((juce::int64) xFocusWindow()) << ", window "
+                     << juce::String::toHexString ((juce::pointer_sized_int) strip.getPeer()->getNativeHandle()) << "); ";
             continue;
         }
 
-        ASSERT_TRUE (run ({ "keyup", "z" }));
-        pumpUntil ([&] { return plugin.backend.sentMessages (synthOutId).size() >= 2; }, 3000);
-        const auto sent = plugin.takeSent();
+        ASSERT_TRUE (run ({ "keydown", "z" }));
+        const bool struck = pumpUntil ([&] { return sentCount() >= 1; }, 3000);
+        const auto shown = strip.getDisplayText();
 
-        EXPECT_EQ (sent, Messages ({ noteOn (36, 100), noteOff (36) }));
-        EXPECT_EQ (strip.getDisplayText(), "Play Chn: 1 Key: C3 Vel: 100");
+        ASSERT_TRUE (run ({ "keyup", "z" }));
+
+        if (! struck || ! pumpUntil ([&] { return sentCount() >= 2; }, 3000))
+        {
+            attempts << (struck ? "no note-off" : "no note-on") << " (X focus "
+                     << juce::String::toHexString ((juce::int64) xFocusWindow()) << "); ";
+            continue;
+        }
+
+        EXPECT_EQ (plugin.takeSent(), Messages ({ noteOn (36, 100), noteOff (36) }));
+        EXPECT_EQ (shown, "Play Chn: 1 Key: C3 Vel: 100");
         played = true;
     }
 
-    EXPECT_TRUE (played) << "the strip never received the real key events";
+    EXPECT_TRUE (played) << "the strip never received the real key events: " << attempts;
     parkSystemPointer();
 }
