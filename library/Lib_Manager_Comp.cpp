@@ -37,6 +37,15 @@ Lib_Manager_Comp::Lib_Manager_Comp (RavlexAudioProcessor& processorToUse)
     // The PRESET BANK page shows first.
     presetBankTab->notifyClicked();
 
+    // Digits are swallowed here: they post nothing for the editor.
+    keyPlayer = std::make_unique<KeyPlayClass> (processor->getState(), KeyPlayClass::digitsSwallowed);
+    keyPlayer->addListener (this);
+    keyPlayer->backgroundColour = Colour (0x000a0a0a);
+    keyPlayer->textColour = Colour (0xffffffff);
+    keyPlayer->setMouseCursor (dragCursor);
+    keyPlayer->setBounds (100, 4, 200, 20);
+    addAndMakeVisible (*keyPlayer);
+
     hintLabel = std::make_unique<Label>();
     hintLabel->setFont (Font (15.0f));
     hintLabel->setJustificationType (Justification::centredLeft);
@@ -54,6 +63,7 @@ Lib_Manager_Comp::~Lib_Manager_Comp()
     libraryPage.reset();
     presetBankPage.reset();
     hintLabel.reset();
+    keyPlayer.reset();
     windowButtons.reset();
     libraryTab.reset();
     presetBankTab.reset();
@@ -154,6 +164,22 @@ void Lib_Manager_Comp::dragWindowTo (int x, int y)
 
     ownerWindow->setTopLeftPosition (ownerWindow->getPosition() + Point<int> (x - pressX, y - pressY));
 }
+
+void Lib_Manager_Comp::keyPlayEvent() {}
+
+void Lib_Manager_Comp::keyPlayMouseDown (int x, int y)
+{
+    pressX = x;
+    pressY = y;
+    dragging = true;
+}
+
+void Lib_Manager_Comp::keyPlayMouseDrag (int x, int y)
+{
+    dragWindowTo (x, y);
+}
+
+void Lib_Manager_Comp::keyPlayMouseUp (int, int) {}
 
 void Lib_Manager_Comp::mouseMove (const MouseEvent& e)
 {

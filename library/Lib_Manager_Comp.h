@@ -4,6 +4,8 @@
 #include "library/LibClass.h"
 #include "library/Plugin_Bank.h"
 #include "library/WinMovCan.h"
+#include "pages/KeyPlayClass.h"
+#include "pages/KeyPlayListener.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
 
@@ -12,12 +14,15 @@ class Lib_Manager_Win;
 
 // The librarian window's content: a title strip by which the window is
 // dragged, the close button (WinMovCan), two tabs that switch between the
-// PRESET BANK page and the LIBRARY page, and a hint line. Each page is built
+// PRESET BANK page and the LIBRARY page, a computer-keyboard strip that plays
+// the synthesizer while the window has the focus (and drags the window too),
+// and a hint line. Each page is built
 // the first time its tab shows it and kept; the PRESET BANK page shows first.
 // A page's DONE, which this component also hears, hides the window through
 // the close button's listeners. Coordinates are unscaled pixels.
 class Lib_Manager_Comp : public juce::Component,
                          public LibButListener,
+                         public KeyPlayListener,
                          public juce::ChangeBroadcaster
 {
 public:
@@ -40,6 +45,7 @@ public:
     LibBut& getPresetBankTab() const noexcept           { return *presetBankTab; }
     LibBut& getLibraryTab() const noexcept              { return *libraryTab; }
     juce::Label& getHintLabel() const noexcept          { return *hintLabel; }
+    KeyPlayClass& getKeyPlayer() const noexcept         { return *keyPlayer; }
 
     // The grabbing hand shown over what drags the window. It is drawn here
     // rather than taken from JUCE, whose own hand cursor is decoded by a GIF
@@ -59,6 +65,11 @@ public:
     void libButEntered (LibBut* button, int id) override;
     void libButExited (LibBut* button, int id) override;
 
+    void keyPlayEvent() override;
+    void keyPlayMouseDown (int x, int y) override;
+    void keyPlayMouseUp (int x, int y) override;
+    void keyPlayMouseDrag (int x, int y) override;
+
 private:
     juce::Component* visiblePage() const noexcept;
 
@@ -73,6 +84,7 @@ private:
     std::unique_ptr<WinMovCan> windowButtons;
     std::unique_ptr<Plugin_Bank> presetBankPage;
     std::unique_ptr<LibClass> libraryPage;
+    std::unique_ptr<KeyPlayClass> keyPlayer;
     std::unique_ptr<juce::Label> hintLabel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Lib_Manager_Comp)

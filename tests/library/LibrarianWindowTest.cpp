@@ -206,6 +206,13 @@ TEST_F (WindowFixture, TheTitleStripAndNothingBelowItDragsTheWindow)
     dragOnScreen (content(), onScreen (700, 30), onScreen (640, 90));
     EXPECT_EQ (win.getPosition(), moved);
 
+    // The computer-keyboard strip drags it too.
+    auto& strip = content().getKeyPlayer();
+    EXPECT_EQ (strip.getBounds(), juce::Rectangle<int> (100, 4, 200, 20));
+    dragOnScreen (content(), onScreen (150, 14), onScreen (100, 64));
+    EXPECT_EQ (win.getPosition(), moved + juce::Point<int> (-50, 50));
+    EXPECT_EQ (strip.getMouseCursor(), content().getDragCursor());
+
     // The cursor shows where a drag would take.
     mouse::move (content(), { 500, 10 });
     EXPECT_EQ (content().getMouseCursor(), content().getDragCursor());
@@ -303,6 +310,33 @@ TEST_F (WindowFixture, ClosingTheEditorDismissesAnOpenMenuOrDialogFirst)
     editor.reset();
     pumpMessages (100);
     EXPECT_EQ (modal.getNumModalComponents(), 0);
+}
+
+TEST_F (WindowFixture, TheKeyboardStripPlaysAndSwallowsTheDigits)
+{
+    auto& state = processor->getState();
+    auto& strip = content().getKeyPlayer();
+    state.selectOutputPort (1);   // "Test Out"
+    pumpMessages (20);
+    state.takeMessages();
+    processor.midiLog->clear();
+
+    EXPECT_TRUE (strip.keyPressed (juce::KeyPress ('3')));   // swallowed, nothing posted
+    EXPECT_TRUE (strip.keyPressed (juce::KeyPress ('Z')));
+    EXPECT_EQ (strip.getDisplayText(), "Play Chn: 1 Key: C3 Vel: 100");
+
+    bool commandPosted = false;
+    for (auto word : state.takeMessages())
+        commandPosted = commandPosted || (int) (word >> 44) == MidiStateCode::keyCommand;
+
+    EXPECT_FALSE (commandPosted);
+
+    bool noteOn = false;
+    for (const auto& message : processor.midiLog->copy())
+        noteOn = noteOn || (message.isNoteOn() && message.getNoteNumber() == 36);
+
+    EXPECT_TRUE (noteOn);
+    EXPECT_TRUE (strip.keyPressed (juce::KeyPress (' ')));   // every note off
 }
 
 //==============================================================================
