@@ -194,16 +194,23 @@ public:
     // The channel menu's choice: the channel, settings slot 42 and the label.
     void chooseChannel (int channel);
 
+    // One step of a bank transmission: the next program goes out (when the
+    // output is open) and the progress overlay moves; after the last one the
+    // transfer ends. The timer calls it no sooner than transmitIntervalMs
+    // after the program before.
+    void transmitNextProgram();
+
     // The synthesizer bank and slot that the transmission sends next.
     int getTransmitBank() const noexcept                { return transmitBankNumber; }
     int getTransmitSlot() const noexcept                { return transmitSlot; }
 
 private:
     void beginTransmission (int firstBank);
-    void transmitNextProgram();
+    bool isTransmitting() const;
     FileMan& fileDialogs();
 
     int transmitBankNumber = 0, transmitSlot = 0;
+    double lastTransmitTime = 0.0;   // Time::getMillisecondCounterHiRes of the last program sent
 
 private:
     // Hides an overlay, takes it out of the modal state and out of this

@@ -551,8 +551,37 @@ void MainComp::beginTransmission (int firstBank)
     transmitNextProgram();
 }
 
+bool MainComp::isTransmitting() const
+{
+    auto& state = getState();
+    const int mode = state.transferMode.load();
+
+    return state.transferActive.load() && progressOverlay != nullptr
+            && (mode == TransferMode::transmitBank || mode == TransferMode::transmitAllBanks);
+}
+
 void MainComp::timerCallback()
 {
+    if (! isTransmitting())
+    {
+        stopTimer();
+        return;
+    }
+
+    // A timer may come a little early (JUCE counts a new timer's first period
+    // from its own last round); the programs never follow each other sooner
+    // than the interval.
+    const double sinceLast = Time::getMillisecondCounterHiRes() - lastTransmitTime;
+
+    if (sinceLast < (double) transmitIntervalMs)
+    {
+        startTimer (jmax (1, (int) std::ceil ((double) transmitIntervalMs - sinceLast)));
+        return;
+    }
+
+    if (getTimerInterval() != transmitIntervalMs)
+        startTimer (transmitIntervalMs);
+
     transmitNextProgram();
 }
 
@@ -561,8 +590,7 @@ void MainComp::transmitNextProgram()
     auto& state = getState();
     const int mode = state.transferMode.load();
 
-    if (! state.transferActive.load() || progressOverlay == nullptr
-         || (mode != TransferMode::transmitBank && mode != TransferMode::transmitAllBanks))
+    if (! isTransmitting())
     {
         stopTimer();
         return;
@@ -581,6 +609,8 @@ void MainComp::transmitNextProgram()
     // stays until "CANCEL", as a receive from a silent synthesizer does.
     if (! sendProgramDump (state, bank->slotData (transmitSlot), transmitBankNumber, transmitSlot))
         return;
+
+    lastTransmitTime = Time::getMillisecondCounterHiRes();
 
     progressOverlay->setValue (transmitSlot, bankLetter (transmitBankNumber) + ":" + String (transmitSlot + 1));
 

@@ -115,7 +115,12 @@ void BankComp::layoutPage (int width, int height)
 
 void BankComp::paint (Graphics& g)
 {
-    g.fillAll (Colour (0x55000000));
+    {
+        // The editor behind is dimmed; inside the panel its fill covers everything anyway.
+        Graphics::ScopedSaveState saved (g);
+        g.excludeClipRegion (panel.reduced (10));
+        g.fillAll (Colour (0x55000000));
+    }
 
     const auto area = panel.toFloat();
     g.setColour (Colour (0xff212326));

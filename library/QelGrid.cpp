@@ -289,9 +289,18 @@ void QelGrid::resized()
 //==============================================================================
 void QelGrid::drawBackground (Graphics& g)
 {
+    // The picture stretched over the rows, kept at that size: a plain copy per
+    // paint instead of a resampling one.
+    const int w = width - scrollBarWidth - 15;
+
+    if (w <= 0 || height <= 0 || ! gridBackgroundImage.isValid())
+        return;
+
+    if (stretchedBackground.getWidth() != w || stretchedBackground.getHeight() != height)
+        stretchedBackground = gridBackgroundImage.rescaled (w, height, Graphics::mediumResamplingQuality);
+
     g.setColour (Colours::black.withAlpha ((uint8) 0x40));
-    g.drawImage (gridBackgroundImage, 0, 0, width - scrollBarWidth - 15, height,
-                 0, 0, gridBackgroundImage.getWidth(), gridBackgroundImage.getHeight());
+    g.drawImageAt (stretchedBackground, 0, 0);
 }
 
 void QelGrid::paint (Graphics& g)

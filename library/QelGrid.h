@@ -127,7 +127,7 @@ private:
     juce::Array<int> entryPrograms, entryBanks;
     int mode = 0, modeValue = 0;
     int thumbHeight = 31, scrollBarWidth = 18;
-    juce::Image gridBackgroundImage, gridThumbImage;
+    juce::Image gridBackgroundImage, gridThumbImage, stretchedBackground;
     juce::Colour rowBackgroundColour, selectedRowColour;
     juce::Colour textColours[3], selectedTextColours[3];
     int firstVisibleRow = 0, rowHeight = 26;

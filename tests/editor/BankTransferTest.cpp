@@ -33,14 +33,14 @@ namespace
             mouse::click (button, button.getLocalBounds().getCentre());
         }
 
-        // Runs the timer's ticks at once until the transmission ends.
+        // Runs the transmission's steps at once, without the timer's pacing, until it ends.
         int tickUntilTheEnd()
         {
             int ticks = 0;
 
             while (state().transferActive.load() && ticks < 1000)
             {
-                main().timerCallback();
+                main().transmitNextProgram();
                 ++ticks;
             }
 
@@ -130,8 +130,14 @@ TEST (BankTransfer, TransmittingBankASendsItsProgramsInSlotOrderUntilTheSynthesi
     EXPECT_EQ (overlay->getText(), "A:1");
     EXPECT_EQ (f.dumpsSent().size(), 1u);
 
+    // A tick that comes too early sends nothing: it waits for the rest of the interval.
+    f.main().timerCallback();
+    EXPECT_EQ (f.dumpsSent().size(), 1u);
+    EXPECT_TRUE (f.main().isTimerRunning());
+    EXPECT_LE (f.main().getTimerInterval(), MainComp::transmitIntervalMs);
+
     for (int i = 0; i < 63; ++i)
-        f.main().timerCallback();
+        f.main().transmitNextProgram();
 
     EXPECT_EQ (overlay->getText(), "A:64");
     EXPECT_EQ (overlay->getValue(), 63);
@@ -197,7 +203,7 @@ TEST (BankTransfer, CancellingATransmissionStopsItAtOnce)
     ASSERT_TRUE (pumpUntil ([&] { return overlay->getValue() >= 4; }, longWait));
     const double elapsed = Time::getMillisecondCounterHiRes() - start;
     EXPECT_EQ (overlay->getText(), "B:5");
-    EXPECT_GE (elapsed, 4 * 150 * 0.9);
+    EXPECT_GE (elapsed, 4 * 150 - 1);   // never sooner than the interval
 
     f.cancel();
     const auto sent = f.dumpsSent().size();
@@ -225,7 +231,7 @@ TEST (BankTransfer, ATransmissionWaitsWhileTheOutputIsClosed)
     ASSERT_NE (overlay, nullptr);
 
     for (int i = 0; i < 5; ++i)
-        f.main().timerCallback();
+        f.main().transmitNextProgram();
 
     EXPECT_TRUE (f.state().transferActive.load());
     EXPECT_EQ (overlay->getValue(), 0);

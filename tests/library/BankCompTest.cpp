@@ -209,3 +209,41 @@ TEST (BankComp, MenuButtonsOpenTheMainComponentsMenusAtThemselves)
     f.clickButton (*page.okButton);
     EXPECT_FALSE (f.main().bankPageShown);
 }
+
+namespace
+{
+    // Counts its paints; it lets every click through to what lies below.
+    struct PaintProbe : Component
+    {
+        PaintProbe() { setInterceptsMouseClicks (false, false); }
+        void paint (Graphics&) override { ++paints; }
+        int paints = 0;
+    };
+}
+
+TEST (BankComp, ScrollingTheGridRepaintsOnlyTheGrid)
+{
+    BankPage f;
+    auto& grid = f.grid();
+    PaintProbe overGrid, besideGrid;
+    f.page().addAndMakeVisible (overGrid);
+    f.page().addAndMakeVisible (besideGrid);
+    overGrid.setBounds (grid.getBounds().reduced (40));
+    besideGrid.setBounds (f.page().getCategoryButton (5)->getBounds());
+    pumpMessages (200);
+
+    overGrid.paints = besideGrid.paints = 0;
+    auto* peer = grid.getPeer();
+    ASSERT_NE (peer, nullptr);
+    peer->handleMouseWheel (MouseInputSource::InputSourceType::mouse,
+                            peer->getComponent().getLocalPoint (&grid, Point<float> (100.0f, 50.0f)),
+                            Time::currentTimeMillis(), MouseWheelDetails { 0.0f, -1.0f, false, false, false });
+    pumpMessages (200);
+
+    EXPECT_EQ (grid.getFirstVisibleRow(), 1);
+    EXPECT_GT (overGrid.paints, 0);
+    EXPECT_EQ (besideGrid.paints, 0);
+
+    f.page().removeChildComponent (&overGrid);
+    f.page().removeChildComponent (&besideGrid);
+}

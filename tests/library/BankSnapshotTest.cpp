@@ -144,7 +144,7 @@ TEST (BankSnapshots, ProgressOverlayDuringATransmission)
     f.main().startTransfer (TransferMode::transmitBank, 2);
 
     for (int i = 0; i < 80; ++i)
-        f.main().timerCallback();
+        f.main().transmitNextProgram();
 
     auto* overlay = f.main().getProgressOverlay();
     ASSERT_NE (overlay, nullptr);
