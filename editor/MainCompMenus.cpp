@@ -529,7 +529,7 @@ void MainComp::writeProgram()
         uint8 record[ProgramLayout::recordSize];
         DSI_Program::copyRecord (processor->getHostPresetBank().getCurrentData(), record);
         DSI_Program::writeName (record, display.name);
-        record[ProgramLayout::categoryByte] = (uint8) jlimit (0, 25, display.category);
+        record[ProgramLayout::categoryByte] = (uint8) display.category;
 
         sendProgramDump (state, record, bank, slot);
         target->setProgramBytes (slot, record, ProgramLayout::recordSize);

@@ -88,30 +88,38 @@ TEST (BankTransfer, ReceivingBankBFromTheMidiMenuFillsItAndShowsTheNewNames)
 TEST (BankTransfer, CancellingAReceiveAfterTenDumpsAsksForNothingMore)
 {
     Transfers f;
-    f.synth.setPaced (true);   // 96 ms a dump
-
-    f.chooseFromMidiMenu (2);
-    auto* overlay = f.main().getProgressOverlay();
-    ASSERT_NE (overlay, nullptr);
-    ASSERT_TRUE (pumpUntil ([&] { return overlay->getValue() >= 9; }, longWait));
-    EXPECT_EQ (overlay->getText().substring (0, 2), "B:");
-
     const auto programRequests = [&f]
     {
         const auto all = f.synth.requests();
         return (size_t) std::count_if (all.begin(), all.end(), [] (const auto& r) { return r.type == 5; });
     };
 
+    // The eleventh program is late: the receive waits after ten dumps.
+    f.synth.dropAnswer (11);
+    f.chooseFromMidiMenu (2);
+    auto* overlay = f.main().getProgressOverlay();
+    ASSERT_NE (overlay, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return overlay->getValue() == 9; }, longWait));
+    f.settle();
+    EXPECT_EQ (overlay->getText(), "B:10");
+    EXPECT_EQ (programRequests(), 11u);   // the tenth dump asked for the eleventh
+
     f.cancel();
-    const auto asked = programRequests();
     EXPECT_FALSE (f.state().transferActive.load());
     EXPECT_EQ (f.main().getProgressOverlay(), nullptr);
 
-    pumpMessages (500);
+    // The late program comes after the cancel: taken as a single program, it asks for nothing.
+    const auto late = SimulatedSynth::programDump (1, 10, f.synth.program (1, 10).data());
+    f.synth.sendRaw (MidiMessage (late.data(), (int) late.size()));
     f.settle();
-    EXPECT_EQ (programRequests(), asked);
-    EXPECT_GE (asked, 10u);
-    EXPECT_LE (asked, 12u);
+    pumpMessages (200);
+    EXPECT_EQ (programRequests(), 11u);
+    EXPECT_EQ (editBytes (*f.processor), f.synth.program (1, 10));
+
+    for (int slot = 0; slot <= 10; ++slot)
+        EXPECT_EQ (slotBytes (f.state(), 1, slot), f.synth.program (1, slot)) << slot;
+
+    EXPECT_NE (slotBytes (f.state(), 1, 11), f.synth.program (1, 11));
 }
 
 //==============================================================================

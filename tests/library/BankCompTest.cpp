@@ -230,15 +230,18 @@ TEST (BankComp, ScrollingTheGridRepaintsOnlyTheGrid)
     f.page().addAndMakeVisible (besideGrid);
     overGrid.setBounds (grid.getBounds().reduced (40));
     besideGrid.setBounds (f.page().getCategoryButton (5)->getBounds());
-    pumpMessages (200);
-
-    overGrid.paints = besideGrid.paints = 0;
     auto* peer = grid.getPeer();
     ASSERT_NE (peer, nullptr);
+    pumpMessages (50);
+    peer->performAnyPendingRepaintsNow();
+    ASSERT_GT (besideGrid.paints, 0);
+
+    // The window paints what the wheel step left to repaint, and nothing else is pending.
+    overGrid.paints = besideGrid.paints = 0;
     peer->handleMouseWheel (MouseInputSource::InputSourceType::mouse,
                             peer->getComponent().getLocalPoint (&grid, Point<float> (100.0f, 50.0f)),
                             Time::currentTimeMillis(), MouseWheelDetails { 0.0f, -1.0f, false, false, false });
-    pumpMessages (200);
+    peer->performAnyPendingRepaintsNow();
 
     EXPECT_EQ (grid.getFirstVisibleRow(), 1);
     EXPECT_GT (overGrid.paints, 0);
