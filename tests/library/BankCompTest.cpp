@@ -232,16 +232,27 @@ TEST (BankComp, ScrollingTheGridRepaintsOnlyTheGrid)
     besideGrid.setBounds (f.page().getCategoryButton (5)->getBounds());
     auto* peer = grid.getPeer();
     ASSERT_NE (peer, nullptr);
-    pumpMessages (50);
-    peer->performAnyPendingRepaintsNow();
-    ASSERT_GT (besideGrid.paints, 0);
 
-    // The window paints what the wheel step left to repaint, and nothing else is pending.
+    // The pointer rests on the grid, and everything pending is painted first
+    // (the window's exposure may come late on a slow machine): until nothing
+    // has been painted beside the grid for 300 ms.
+    Desktop::setMousePosition (grid.localPointToGlobal (Point<int> (100, 50)));
+    mouse::move (grid, { 100, 50 });
+    ASSERT_TRUE (pumpUntil ([&] { return besideGrid.paints > 0 && overGrid.paints > 0; }, 5000));
+
+    for (int quiet = 0, rounds = 0; quiet < 3 && rounds < 50; ++rounds)
+    {
+        const int before = besideGrid.paints;
+        pumpMessages (100);
+        quiet = besideGrid.paints == before ? quiet + 1 : 0;
+    }
+
+    // Then the window paints what the wheel step leaves to repaint, in one pass.
     overGrid.paints = besideGrid.paints = 0;
     peer->handleMouseWheel (MouseInputSource::InputSourceType::mouse,
                             peer->getComponent().getLocalPoint (&grid, Point<float> (100.0f, 50.0f)),
                             Time::currentTimeMillis(), MouseWheelDetails { 0.0f, -1.0f, false, false, false });
-    peer->performAnyPendingRepaintsNow();
+    ASSERT_TRUE (pumpUntil ([&] { return overGrid.paints > 0; }, 5000));
 
     EXPECT_EQ (grid.getFirstVisibleRow(), 1);
     EXPECT_GT (overGrid.paints, 0);
