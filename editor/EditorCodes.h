@@ -30,6 +30,41 @@ namespace QelButStyle
     constexpr int dialogButton = 140;
 }
 
+// Commands the sequencer page leaves for the main component.
+namespace SeqPanelCommand
+{
+    constexpr int allTracks   = 500;   // the four tracks are shown again
+    constexpr int singleTrack = 501;   // one track is shown alone
+}
+
+// Commands the MIDI setup page leaves for the main component.
+namespace MidiSetupCommand
+{
+    constexpr int checkConnection = 201;
+    constexpr int ok              = 203;
+    constexpr int restartScan     = 211;
+    constexpr int inputChosen     = 300;   // index: position in the input list, 0 "NONE"
+    constexpr int saveSettings    = 301;
+    constexpr int outputChosen    = 302;   // index: position in the output list, 0 "NONE"
+}
+
+// Commands the bank page leaves for the main component.
+namespace BankPageCommand
+{
+    constexpr int programCellMenu     = 90;
+    constexpr int bankMenu            = 201;
+    constexpr int toggleUseLoadedData = 206;
+    constexpr int bankFileMenu        = 890;
+    constexpr int midiMenu            = 891;
+}
+
+// The connection status shown in the top bar and on the MIDI setup page.
+namespace StatusText
+{
+    constexpr const char* online  = "DSI:  MOPHO DSK ON-LINE";
+    constexpr const char* offline = "OFF-LINE";
+}
+
 // Zone of the last press on an LCD_Comp.
 namespace LcdClickZone
 {

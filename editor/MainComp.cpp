@@ -241,7 +241,12 @@ void MainComp::showAboutPanel (bool show, int autoCloseMs)
 
     aboutShown = show;
 
-    if (! show && state.scanning.load())
+    // A connection check still searching the ports goes on: the first
+    // opening's about panel closes itself after two seconds, long before a
+    // search over several devices ends.
+    const bool checkSearching = connectionCheck != nullptr && connectionCheck->isSearching();
+
+    if (! show && state.scanning.load() && ! checkSearching)
     {
         state.scanning = false;
         retire (connectionCheck);
@@ -400,6 +405,10 @@ void MainComp::startTransfer (int transferMode, int bank)
         state.receivingBanks = true;
         state.requestSysex (SysexRequest::programDump, bank, 0);
     }
+    else if (transferMode == TransferMode::transmitBank || transferMode == TransferMode::transmitAllBanks)
+    {
+        beginTransmission (transferMode == TransferMode::transmitAllBanks ? 0 : bank);
+    }
 }
 
 void MainComp::endTransfer()
@@ -434,9 +443,261 @@ void MainComp::refreshFromEditBuffer()
 
 void MainComp::handleMidiStateMessage (uint64 word)
 {
-    // Routing of the synthesizer's messages to the pages (status texts,
-    // parameter values, transfer progress, wheels) goes here.
-    ignoreUnused (word);
+    auto& state = getState();
+
+    const int code = (int) (word >> 44);
+    const int indexOrBank = (int) ((word >> 16) & 0xff);
+    const int valueOrProgram = (int) (word & 0xff);
+
+    switch (code)
+    {
+        case MidiStateCode::modWheel:
+            if (((word >> 16) & 0x7f) == 1 && keyboardDrawer->modWheel != nullptr)
+                keyboardDrawer->modWheel->setValue ((int) (word & 0x7f), false);
+            break;
+
+        case MidiStateCode::parameterChanged:
+            showParameterValue (indexOrBank, valueOrProgram);
+            break;
+
+        case MidiStateCode::globalChanged:
+            if (midiSetupShown && midiSetup != nullptr)
+                if (auto* panel = midiSetup->getGlobalPanel())
+                    if (auto* control = panel->getControl ((int) (word & 0x7f)))
+                        control->repaint();
+            break;
+
+        case MidiStateCode::transferFinished:
+            endTransfer();
+            break;
+
+        case MidiStateCode::hostProgramSelected:
+            if (librarian != nullptr)
+                if (auto* presetPage = librarian->getContent().getPresetBankPage())
+                    presetPage->getPresetList().showRow (state.readPluginProgramIndex());
+            break;
+
+        case MidiStateCode::editBufferReplaced:
+            refreshFromEditBuffer();
+            break;
+
+        case MidiStateCode::synthOnline:
+        case MidiStateCode::synthOffline:
+        {
+            const String status (code == MidiStateCode::synthOnline ? StatusText::online : StatusText::offline);
+            appBar->getStatusLabel().setText (status);
+
+            if (midiSetupShown && midiSetup != nullptr)
+            {
+                midiSetup->statusLabel->setText (status);
+
+                if (code == MidiStateCode::synthOnline)
+                    if (auto* panel = midiSetup->getGlobalPanel())
+                        panel->repaint();
+            }
+            break;
+        }
+
+        case MidiStateCode::transferProgress:
+            if (progressOverlay != nullptr)
+            {
+                const auto letter = String::charToString ((juce_wchar) ('A' + jlimit (0, 25, indexOrBank)));
+                progressOverlay->setValue (valueOrProgram, letter + ":" + String (valueOrProgram + 1));
+            }
+            break;
+
+        case MidiStateCode::bankChanged:
+            bankPage->grid->setContent (bankPage->grid->getMode(), bankPage->grid->getModeValue());
+            break;
+
+        case MidiStateCode::pitchBend:
+            if (keyboardDrawer->pitchWheel != nullptr)
+                keyboardDrawer->pitchWheel->setValue ((int) ((word >> 7) & 0x7f), false);
+            break;
+
+        default:   // notes and key commands change nothing here
+            break;
+    }
+}
+
+void MainComp::showParameterValue (int index, int value)
+{
+    if (index < 0 || index >= ProgramLayout::numParameters)
+        return;
+
+    if (index <= 114)
+    {
+        editorPage->setControlValue (editorPage->controls[index], value);
+        magnifiedView->setControlValue (magnifiedView->controls[index], value);
+
+        // The sequencer page mirrors some of the controls from 95 on.
+        if (index >= 95)
+            sequencerPage->setControlValue (editorPage->controls[index], value);
+
+        return;
+    }
+
+    if (index >= 120 && index <= 183)
+        if (auto* track = sequencerPage->getTrack ((index - 120) / 16))
+            track->setStep ((index - 120) % 16, value);
+}
+
+void MainComp::requestEditBuffer()
+{
+    getState().requestSysex (SysexRequest::editBufferDump, 0, 0);
+}
+
+void MainComp::lcdClicked (int zone)
+{
+    if (zone == LcdClickZone::programNumber)
+    {
+        showProgramMenu();
+    }
+    else if (zone == LcdClickZone::category)
+    {
+        getState().parDes.showCategoryMenu ([safeThis = SafePointer<MainComp> (this)] (int category)
+        {
+            if (safeThis == nullptr || ! isPositiveAndBelow (category, 26))
+                return;
+
+            auto& self = *safeThis;
+            self.processor->setProgramParameter (ProgramLayout::categoryByte, category, true, true);
+
+            const int stored = self.processor->getHostPresetBank().getCurrentByte (ProgramLayout::categoryByte);
+            self.editorPage->lcd->setCategory (stored, ParDes::categoryName (stored));
+        });
+    }
+}
+
+void MainComp::openSection (int code)
+{
+    const int section = code - 100;
+
+    editorPage->setControlsShowing (false);
+    magnifiedView->setControlsShowing (true);
+    magnifiedView->showGroup (section, getWidth());
+
+    // The view starts from what the editor page's controls of the section show.
+    for (int i = 0; i < editorPage->controls.size(); ++i)
+    {
+        auto* source = editorPage->controls[i];
+        auto* target = magnifiedView->controls[i];
+
+        if (source != nullptr && target != nullptr && source->section == section)
+        {
+            target->invalidateValue();
+            magnifiedView->setControlValue (target, source->displayedValue);
+        }
+    }
+
+    magnifiedView->toFront (false);
+    magnifiedView->setVisible (true);
+}
+
+void MainComp::closeSection()
+{
+    magnifiedView->setVisible (false);
+    magnifiedView->setControlsShowing (false);
+    editorPage->setControlsShowing (true);
+}
+
+void MainComp::sequencerCommand (int command, int track)
+{
+    if (command == SeqPanelCommand::allTracks)
+    {
+        layoutPages();
+        editorPage->setVisible (true);
+    }
+    else if (command == SeqPanelCommand::singleTrack)
+    {
+        editorPage->setTopLeftPosition (-2000, topBarHeight);
+        editorPage->setVisible (false);
+        sequencerPage->showSingleTrack (track);
+    }
+}
+
+void MainComp::midiSetupCommand (int command, int index)
+{
+    auto& state = getState();
+
+    switch (command)
+    {
+        case MidiSetupCommand::checkConnection:
+            state.checkConnection();
+            break;
+
+        case MidiSetupCommand::ok:
+            state.checkConnection();
+            state.loadOrSaveSettings (1);
+            showOverlay (midiSetupOverlay, false, 0);
+            break;
+
+        case MidiSetupCommand::restartScan:
+            if (state.scanning.load())
+                showMidiScan (false);
+
+            showMidiScan (true);
+            break;
+
+        case MidiSetupCommand::inputChosen:
+        case MidiSetupCommand::outputChosen:
+        {
+            const bool input = command == MidiSetupCommand::inputChosen;
+
+            if (input)
+                state.selectInputPort (index);
+            else
+                state.selectOutputPort (index);
+
+            if (midiSetup != nullptr)
+            {
+                auto* ports = state.getPortControl();
+
+                if (input)
+                {
+                    midiSetup->selectedInput = index;
+                    midiSetup->inputOpen = ports != nullptr && ports->inputOpen.load();
+                }
+                else
+                {
+                    midiSetup->selectedOutput = index;
+                    midiSetup->outputOpen = ports != nullptr && ports->outputOpen.load();
+                }
+
+                midiSetup->repaint (40, 20, 750, 250);
+            }
+
+            state.checkConnection();
+            state.loadOrSaveSettings (1);
+            break;
+        }
+
+        case MidiSetupCommand::saveSettings:
+            state.checkConnection();
+            state.loadOrSaveSettings (1);
+            break;
+
+        default:
+            break;
+    }
+}
+
+void MainComp::bankPageCommand (int command)
+{
+    switch (command)
+    {
+        case BankPageCommand::programCellMenu:
+            showProgramCellMenu (bankPage->grid->getSelectedBank(), bankPage->grid->getSelectedProgram());
+            break;
+
+        case BankPageCommand::bankMenu:          showBankMenu(); break;
+        case BankPageCommand::toggleUseLoadedData:
+            processor->useLoadedData = ! processor->useLoadedData.load();
+            break;
+        case BankPageCommand::bankFileMenu:      showBankFileMenu(); break;
+        case BankPageCommand::midiMenu:          showMidiMenu(); break;
+        default:                                 break;
+    }
 }
 
 void MainComp::handleAsyncUpdate()
@@ -463,23 +724,57 @@ void MainComp::auxiliaryChanged() {}
 //==============================================================================
 void MainComp::qelbutClicked (int buttonId)
 {
-    // The actions of the top bar's and the pages' buttons by id ("MIDI",
-    // "BANK", "FILE", "EDIT", "Send", "Recv", "WRITE", "PROGRAM",
-    // "SEQUENCER") go here.
-    ignoreUnused (buttonId);
+    switch (buttonId)
+    {
+        case EditorButtonId::recallEditBuffer:  refreshEditBuffer(); break;
+        case EditorButtonId::receive:           requestEditBuffer(); break;
+        case EditorButtonId::edit:              showEditMenu(); break;
+        case EditorButtonId::file:              showFileMenu(); break;
+
+        case EditorButtonId::midi:
+            if (! writeDialogOpen)
+                showMidiSetup (! midiSetupShown);
+            break;
+
+        case EditorButtonId::program:           setPage (editorPageCode); break;
+        case EditorButtonId::sequencer:         setPage (sequencerPageCode); break;
+        case EditorButtonId::bank:              showOverlay (bankPageOverlay, ! bankPageShown, 0); break;
+        case EditorButtonId::send:              showPresetMenu(); break;
+        case EditorButtonId::write:             showWriteDialog (! writeDialogOpen); break;
+        default:                                break;   // "PREF" among them
+    }
 }
 
 void MainComp::qelbutStateChanged (QelBut* button)
 {
-    // Tested in this order; the first match acts. Still to come in front of
-    // these: the bank page's "OK" and the page buttons "SEQUENCER" and
-    // "PROGRAM" (handed on by id); after the transfer: the write dialog's "WRITE".
+    // Tested in this order; the first match acts.
     auto& state = getState();
+
+    if (button == nullptr)
+        return;
+
+    if (bankPageShown && button == bankPage->okButton.get())
+    {
+        qelbutClicked (EditorButtonId::bank);   // closes the bank page
+        return;
+    }
+
+    if (button == editorPage->sequencerButton.get() || button == sequencerPage->programButton.get())
+    {
+        qelbutClicked (button->getId());
+        return;
+    }
 
     if (state.transferActive.load() && progressOverlay != nullptr
          && button == &progressOverlay->getCancelButton())
     {
         endTransfer();
+        return;
+    }
+
+    if (writeDialogOpen && writeDialog != nullptr && button == writeDialog->writeButton.get())
+    {
+        writeProgram();
         return;
     }
 
@@ -493,19 +788,62 @@ void MainComp::qelbutStateChanged (QelBut* button)
 
 void MainComp::changeListenerCallback (ChangeBroadcaster* source)
 {
-    // Tested in this order; the first match acts. Still to come: the menu
-    // button (librarian window), the channel label (channel menu), the
-    // program display's zones, the sequencer page's and the editor page's
-    // commands (before the about panel); the MIDI setup page's and the bank
-    // page's commands (before the connection check); the keyboard drawer and
-    // the magnified view (after it).
+    // Tested in this order; the first match acts.
     if (source == nullptr)
         return;
+
+    if (source == &appBar->getMenuButton())
+    {
+        openLibrarian();
+        return;
+    }
+
+    if (source == &appBar->getChannelLabel())
+    {
+        showChannelMenu();
+        return;
+    }
+
+    if (source == editorPage->lcd.get())
+    {
+        lcdClicked (editorPage->lcd->clickZone);
+        return;
+    }
+
+    if (source == sequencerPage.get())
+    {
+        sequencerCommand (sequencerPage->pendingCommand, sequencerPage->pendingTrack);
+        return;
+    }
+
+    if (source == editorPage.get())
+    {
+        if (editorPage->popupRequest > 99)
+            openSection (editorPage->popupRequest);
+
+        return;
+    }
 
     if (aboutPanel != nullptr && source == aboutPanel.get())
     {
         if (aboutShown && ! writeDialogOpen)
             showAboutPanel (false, 0);
+
+        return;
+    }
+
+    if (midiSetup != nullptr && source == midiSetup.get())
+    {
+        if (midiSetupShown)
+            midiSetupCommand (midiSetup->pendingCommand, midiSetup->pendingIndex);
+
+        return;
+    }
+
+    if (source == bankPage.get())
+    {
+        if (bankPageShown)
+            bankPageCommand (bankPage->pendingCommand);
 
         return;
     }
@@ -517,15 +855,29 @@ void MainComp::changeListenerCallback (ChangeBroadcaster* source)
 
         return;
     }
+
+    if (source == keyboardDrawer.get())
+    {
+        bringKeyboardToFront();
+        return;
+    }
+
+    if (source == magnifiedView.get())
+        closeSection();
 }
 
 void MainComp::windowButtonPressed (Component* sender, int code)
 {
-    // The librarian window's minimise, full-screen and hide buttons go here.
-    ignoreUnused (sender, code);
-}
+    if (librarian == nullptr || sender != &librarian->getContent().getWindowButtons())
+        return;
 
-void MainComp::timerCallback() {}
+    if (code == WindowButtonCode::minimise)
+        librarian->setMinimised (true);
+    else if (code == WindowButtonCode::fullScreen)
+        librarian->setFullScreen (! librarian->isFullScreen());
+    else if (code == WindowButtonCode::hide)
+        librarian->setVisible (false);
+}
 
 //==============================================================================
 void MainComp::deletePanels()

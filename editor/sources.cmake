@@ -1,18 +1,2 @@
-set(VANTOREL_EDITOR_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/AboutPanel.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/AppBar.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/AppSetBarBut.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/DeferredDeleter.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/EditorImages.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/EditorLookAndFeel.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/LCD_Comp.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/MIDI_Setup.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/MIDI_scan.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/MainComp.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ProgBar.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/QelBut.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/QelLabel.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/QelResor.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/RavlexAudioProcessorEditor.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/RenameCnt.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/SwitchLED.cpp)
+# Every .cpp of this folder belongs to the plug-in library.
+file(GLOB VANTOREL_EDITOR_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)

@@ -1,7 +1,2 @@
-set(VANTOREL_LIBRARY_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/BankComp.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/Lib_Manager_Comp.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/Lib_Manager_Win.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/QelGrid.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/WinMovCan.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/WriteSnd.cpp)
+# Every .cpp of this folder belongs to the plug-in library.
+file(GLOB VANTOREL_LIBRARY_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)

@@ -35,3 +35,11 @@ void EditorPanel::setScale (float s)
 }
 
 void EditorPanel::refreshFromEditBuffer() {}
+
+void EditorPanel::setControlValue (QelCont* control, int value)
+{
+    if (control != nullptr)
+        control->setDisplayedValue (value, {});
+}
+
+void EditorPanel::setControlsShowing (bool) {}

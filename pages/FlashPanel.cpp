@@ -13,3 +13,13 @@ FlashPanel::FlashPanel (RavlexAudioProcessor& processorToUse)
 FlashPanel::~FlashPanel() = default;
 
 void FlashPanel::refreshShownGroup() {}
+
+void FlashPanel::showGroup (int, int) {}
+
+void FlashPanel::setControlValue (QelCont* control, int value)
+{
+    if (control != nullptr)
+        control->setDisplayedValue (value, {});
+}
+
+void FlashPanel::setControlsShowing (bool) {}

@@ -13,11 +13,15 @@ SeqPanel::SeqPanel (RavlexAudioProcessor& processorToUse)
     addAndMakeVisible (*programButton);
     programButton->setup (0, 0, 0, 0, false);
 
+    for (int k = 0; k < 4; ++k)
+        tracks.add (new SeqClass (*processor, k));
+
     setSize (1148, 684);
 }
 
 SeqPanel::~SeqPanel()
 {
+    tracks.clear();
     programButton.reset();
 }
 
@@ -36,3 +40,15 @@ void SeqPanel::showAllTracks()
 }
 
 void SeqPanel::refreshFromEditBuffer() {}
+
+void SeqPanel::showSingleTrack (int)
+{
+    singleTrack = true;
+    setScale (scale);
+}
+
+void SeqPanel::setControlValue (QelCont* control, int value)
+{
+    if (control != nullptr)
+        control->setDisplayedValue (value, {});
+}

@@ -1,5 +1,2 @@
-set(VANTOREL_PAGES_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/EditorPanel.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/FlashPanel.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/KeyBrd.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/SeqPanel.cpp)
+# Every .cpp of this folder belongs to the plug-in library.
+file(GLOB VANTOREL_PAGES_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)

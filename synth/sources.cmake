@@ -1,18 +1,2 @@
-set(VANTOREL_SYNTH_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/AutomationSender.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/BankFolder.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/Bank_Program.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/DSI_Program.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/EmbeddedPrograms.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/FileMan.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/MIDI_PORTS_Control.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/MidiBackend.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/MidiCntrState.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/MidiCntrStateFiles.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/MidiCntrStatePorts.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/MidiCntrStateReceive.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/MidiCntrStateSend.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/MidiCntrStateTables.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ParDes.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/RavlexAudioProcessor.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/SettingsLocation.cpp)
+# Every .cpp of this folder belongs to the plug-in library.
+file(GLOB VANTOREL_SYNTH_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)

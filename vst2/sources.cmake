@@ -1,1 +1,2 @@
-set(VANTOREL_VST2_SOURCES)
+# Every .cpp of this folder belongs to the plug-in library.
+file(GLOB VANTOREL_VST2_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)

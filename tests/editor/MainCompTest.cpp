@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "support/GuiHost.h"
 #include "support/MessagePump.h"
+#include "support/ScriptedMenuRunner.h"
 #include "editor/MainComp.h"
 #include "editor/RavlexAudioProcessorEditor.h"
 #include "synth/FileMan.h"
@@ -283,6 +284,8 @@ TEST (MainComp, AsksForTheGlobalDumpAtEveryOpening)
 TEST (MainComp, TopBarButtonsRaiseTheirIds)
 {
     TestProcessor processor;
+    ScriptedMenuRunner menus;   // EDIT, FILE and Send open their menus
+    processor->getState().setMenuRunner (&menus);
     DesktopHost host (1148, 700);
     RecordingMainComp main (*processor);
     host.addAndMakeVisible (main);
@@ -305,11 +308,14 @@ TEST (MainComp, TopBarButtonsRaiseTheirIds)
     auto* pref = bar.findButton (EditorButtonId::pref);
     EXPECT_EQ (pref->getBounds(), juce::Rectangle<int> (217, -100, 50, 18));
     EXPECT_FALSE (pref->isShowing() && bar.getLocalBounds().intersects (pref->getBounds()));
+    processor->getState().setMenuRunner (nullptr);
 }
 
 TEST (MainComp, MenuButtonAndChannelLabelSendChangeMessages)
 {
     TestProcessor processor;
+    ScriptedMenuRunner menus;   // the channel label opens the channel menu
+    processor->getState().setMenuRunner (&menus);
     DesktopHost host (1148, 700);
     RecordingMainComp main (*processor);
     host.addAndMakeVisible (main);
@@ -342,6 +348,7 @@ TEST (MainComp, MenuButtonAndChannelLabelSendChangeMessages)
 
     bar.getMenuButton().removeChangeListener (&menuCount);
     bar.getChannelLabel().removeChangeListener (&channelCount);
+    processor->getState().setMenuRunner (nullptr);
 }
 
 //==============================================================================
@@ -360,7 +367,12 @@ TEST (MainComp, ConnectionCheckOpensOnlyWithoutUsableSettings)
         EditorWindow first (*processor);
         EXPECT_NE (first.mainComp().getConnectionCheck(), nullptr);
         EXPECT_TRUE (first.mainComp().getConnectionCheck()->isAlwaysOnTop());
-        EXPECT_TRUE (first.mainComp().getConnectionCheck()->getBounds().isEmpty());
+        // Without any MIDI input there is no pair to search: it ends at once.
+        EXPECT_TRUE (pumpUntil ([&]
+        {
+            auto* check = first.mainComp().getConnectionCheck();
+            return check != nullptr && check->isNotConnected();
+        }, 1000));
         EXPECT_TRUE (state.scanning.load());
     }
 
@@ -376,7 +388,12 @@ TEST (MainComp, ConnectionCheckOpensOnlyWithoutUsableSettings)
         EditorWindow third (*processor);
         EXPECT_NE (third.mainComp().getConnectionCheck(), nullptr);
 
-        // Closing the about panel ends a running check too.
+        // Once its search has ended, closing the about panel ends the check too.
+        EXPECT_TRUE (pumpUntil ([&]
+        {
+            auto* check = third.mainComp().getConnectionCheck();
+            return check != nullptr && ! check->isSearching();
+        }, 5000));
         third.mainComp().showAboutPanel (true, 0);
         third.mainComp().showAboutPanel (false, 0);
         EXPECT_EQ (third.mainComp().getConnectionCheck(), nullptr);

@@ -1,0 +1,13 @@
+// The pictures of the editor page.
+
+#include "Pictures.h"
+
+using namespace juce;
+
+namespace pictures
+{
+PictureList editorPagePictures()
+{
+    return {};
+}
+}
