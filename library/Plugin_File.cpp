@@ -1,5 +1,5 @@
 #include "library/Plugin_File.h"
-#include "library/LibraryImages.h"
+#include "library/BankPageImages.h"
 #include "library/PresetBankCodes.h"
 #include "synth/Bank_Program.h"
 #include "synth/DSI_Program.h"
@@ -18,7 +18,7 @@ Plugin_File::Plugin_File (RavlexAudioProcessor& processorToUse)
     for (int slot = 0; slot < rowCount; ++slot)
         entries.add (slot);
 
-    thumbImage = LibraryImages::scrollThumbImage();
+    thumbImage = BankPageImages::gridThumbImage();
 }
 
 Plugin_File::~Plugin_File()

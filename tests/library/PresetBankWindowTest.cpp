@@ -2,6 +2,7 @@
 #include "editor/MainComp.h"
 #include "library/Lib_Manager_Win.h"
 #include "library/Plugin_Bank.h"
+#include "library/PresetBankCodes.h"
 #include "library/PresetBankTestSupport.h"
 #include "pages/EditorPanel.h"
 #include "support/GuiHost.h"
@@ -151,6 +152,41 @@ TEST_F (PresetWindowFixture, TheHostsProgramSelectionShowsInTheListEvenWhenScrol
     mouse::click (content(), { 70, 39 });   // the PRESET BANK tab
     EXPECT_EQ (list.getSelectedRow(), 125);
     EXPECT_EQ (list.getFirstVisibleRow(), 113);
+}
+
+TEST_F (PresetWindowFixture, ClosingTheEditorDismissesAnOpenMenuOrDialogFirst)
+{
+    auto& modal = *juce::ModalComponentManager::getInstance();
+
+    const auto closeAndCheck = [&]
+    {
+        ASSERT_TRUE (pumpUntil ([&] { return modal.getNumModalComponents() > 0; }, 3000));
+        editor.reset();
+        pumpMessages (100);
+        EXPECT_EQ (modal.getNumModalComponents(), 0);
+    };
+
+    // JUCE's own menu at LOAD.
+    mouse::click (page().getButton (Plugin_Bank::loadButton), { 50, 17 });
+    EXPECT_TRUE (page().isMenuOpen());
+    closeAndCheck();
+
+    // JUCE's own file dialogs: the page's and the list's.
+    SetUp();
+    page().loadMenuChosen (PresetBankMenu::loadPresetFile);
+    closeAndCheck();
+
+    SetUp();
+    page().loadMenuChosen (PresetBankMenu::loadProgramBankFile);
+    closeAndCheck();
+
+    // The SET CURRENT panel's slot menu.
+    SetUp();
+    page().openSetCurrent();
+    auto* panel = page().getSetCurrentPanel();
+    mouse::click (*panel, panel->getChooserField().getCentre());
+    EXPECT_TRUE (panel->isSlotMenuOpen());
+    closeAndCheck();
 }
 
 //==============================================================================
