@@ -10,7 +10,7 @@ using namespace juce;
 
 namespace
 {
-    struct ButtonSpec
+    struct ButtonEntry
     {
         int id;
         const char* caption;
@@ -18,7 +18,7 @@ namespace
     };
 
     // In Plugin_Bank::ButtonOrder.
-    constexpr ButtonSpec buttonSpecs[] =
+    constexpr ButtonEntry buttonTable[] =
     {
         { PresetBankButtonId::load,       "LOAD",        "Load preset or preset bank from files." },
         { PresetBankButtonId::save,       "SAVE",        "Save th current preset or preset bank." },
@@ -48,10 +48,10 @@ Plugin_Bank::Plugin_Bank (RavlexAudioProcessor& processorToUse)
     presetList.setBackgroundColour (Colour (0xff373535));
     presetList.setVisible (true);
 
-    for (const auto& spec : buttonSpecs)
+    for (const auto& entry : buttonTable)
     {
-        auto* button = buttons.add (new LibBut (spec.caption, spec.id, 12.0f));
-        button->setHint (spec.hint);
+        auto* button = buttons.add (new LibBut (entry.caption, entry.id, 12.0f));
+        button->setHint (entry.hint);
         button->addListener (this);
         addAndMakeVisible (button);
     }

@@ -107,8 +107,8 @@ TEST_F (PresetPageFixture, LayoutButtonsAndHints)
     EXPECT_EQ (list().getListWidth(), 302);
     EXPECT_EQ (page->getHintLabel().getBounds(), juce::Rectangle<int> (400, 498, 400, 24));
 
-    struct Spec { int order; int id; const char* caption; juce::Rectangle<int> bounds; const char* hint; };
-    const Spec specs[] =
+    struct Expected { int order; int id; const char* caption; juce::Rectangle<int> bounds; const char* hint; };
+    const Expected expectedButtons[] =
     {
         { Plugin_Bank::loadButton,       1211, "LOAD",        { 880, 10, 100, 34 },   "Load preset or preset bank from files." },
         { Plugin_Bank::saveButton,       1209, "SAVE",        { 880, 50, 100, 34 },   "Save th current preset or preset bank." },
@@ -118,14 +118,14 @@ TEST_F (PresetPageFixture, LayoutButtonsAndHints)
         { Plugin_Bank::doneButton,       1201, "DONE",        { 880, 488, 100, 34 },  "" },
     };
 
-    for (const auto& spec : specs)
+    for (const auto& expected : expectedButtons)
     {
-        SCOPED_TRACE (spec.caption);
-        EXPECT_EQ (button (spec.order).getId(), spec.id);
-        EXPECT_EQ (button (spec.order).getCaption(), spec.caption);
-        EXPECT_EQ (button (spec.order).getBounds(), spec.bounds);
-        EXPECT_EQ (button (spec.order).getHint(), spec.hint);
-        EXPECT_EQ (button (spec.order).getFontHeight(), 12.0f);
+        SCOPED_TRACE (expected.caption);
+        EXPECT_EQ (button (expected.order).getId(), expected.id);
+        EXPECT_EQ (button (expected.order).getCaption(), expected.caption);
+        EXPECT_EQ (button (expected.order).getBounds(), expected.bounds);
+        EXPECT_EQ (button (expected.order).getHint(), expected.hint);
+        EXPECT_EQ (button (expected.order).getFontHeight(), 12.0f);
     }
 
     // APPLY never shows; RENAME only with a selected row.
