@@ -22,6 +22,18 @@ namespace EditorPageImages
     juce::Image synthLogoImage();           // 200 x 65, the synthesizer's model name
     juce::Image synthMakerLogoImage();      // 179 x 52, the maker's mark, white on clear
 
+    // The knob strip's 55 frames shrunk to size x size pixels each, side by
+    // side (frame n at x size n), resampled once per size with high quality
+    // and kept in juce::ImageCache while in use, so that a knob draws its frame
+    // without resampling at every paint. With an opaque background the frames
+    // come already laid over it (an opaque image); otherwise they keep their
+    // transparency.
+    juce::Image knobFramesAtSize (int size, juce::Colour background);
+
+    // The part of every frame of such an image that holds the knob (the rest
+    // is clear, or the background), in the coordinates of one frame.
+    juce::Rectangle<int> knobFrameContent (const juce::Image& frames);
+
     constexpr int knobFrameCount = 55;
     constexpr int knobFramePitch = 58;
     constexpr int knobFrameSize = 56;

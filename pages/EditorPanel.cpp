@@ -211,9 +211,28 @@ void EditorPanel::mouseDown (const MouseEvent& e)
 }
 
 //==============================================================================
+// The rings, frames, titles and lettering change only with the size and the
+// scale: they are drawn once into an image and copied from there, unless the
+// context scales (a high-density display), where they are drawn directly.
 void EditorPanel::paint (Graphics& g)
 {
-    paintBackground (g, scale);
+    const bool onPixelGrid = std::abs (g.getInternalContext().getPhysicalPixelScaleFactor() - 1.0f) < 1.0e-4f;
+
+    if (! onPixelGrid || getWidth() <= 0 || getHeight() <= 0)
+    {
+        paintBackground (g, scale);
+        return;
+    }
+
+    if (background.getWidth() != getWidth() || background.getHeight() != getHeight() || backgroundScale != scale)
+    {
+        backgroundScale = scale;
+        background = Image (Image::RGB, getWidth(), getHeight(), false);
+        Graphics bg (background);
+        paintBackground (bg, scale);
+    }
+
+    g.drawImageAt (background, 0, 0);
 }
 
 void EditorPanel::paintBackground (Graphics& g, float s)

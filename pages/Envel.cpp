@@ -2,6 +2,7 @@
 #include "pages/EditorPageImages.h"
 #include "editor/EditorImages.h"
 #include <cmath>
+#include <cstring>
 
 using namespace juce;
 
@@ -9,9 +10,10 @@ namespace
 {
     const Colour panelColour (0xff363a3f);
     const Colour outlineFill (0xff5f4405);
-    const Colour outlineStroke (0xffc9910e);
+    const Colour strokeColour (0xffc9910e);
     constexpr float handleReach = 7.0f;     // design units round a handle
     constexpr float pixelsPerStep = 1.5f;   // pointer travel per value step, at every scale
+    constexpr uint8 glassAlpha = 0x4c;      // the glass lies over the graph at about 30 %
 }
 
 Envel::Envel()
@@ -69,6 +71,9 @@ void Envel::rebuildPath()
         outline.lineTo (points[i] * s);
 
     outline.closeSubPath();
+
+    outlineStroke.clear();
+    PathStrokeType (1.1f, PathStrokeType::mitered, PathStrokeType::butt).createStrokedPath (outlineStroke, outline);
 }
 
 int Envel::handleAt (int x, int y) const
@@ -186,8 +191,20 @@ void Envel::mouseDrag (const MouseEvent& e)
 void Envel::mouseUp (const MouseEvent&) {}
 
 //==============================================================================
+// Where the context does not scale, the graph is put together in an image of
+// its own: the background comes ready-made, and the glass is laid over only
+// where it is not clear, with the same blending the renderer uses. Elsewhere
+// (a high-density display) everything is drawn directly. Both give the same picture.
 void Envel::paint (Graphics& g)
 {
+    const bool onPixelGrid = std::abs (g.getInternalContext().getPhysicalPixelScaleFactor() - 1.0f) < 1.0e-4f;
+
+    if (onPixelGrid && getWidth() > 0 && getHeight() > 0)
+    {
+        paintComposite (g);
+        return;
+    }
+
     const float s = scale;
     const auto px = [s] (float v) { return (int) (v * s); };
 
@@ -196,20 +213,112 @@ void Envel::paint (Graphics& g)
 
     g.setColour (outlineFill);
     g.fillPath (outline);
-
-    g.setColour (outlineStroke);
+    g.setColour (strokeColour);
     g.strokePath (outline, PathStrokeType (1.1f, PathStrokeType::mitered, PathStrokeType::butt));
 
-    if (readoutShown && hasLastDrag)
-    {
-        g.setFont (Font ("Arial", 11.0f, Font::plain));
-        g.setColour (Colours::white);
-        g.drawText (readoutText, lastDragX + 5, jmax (lastDragY, 15), px (200.0f), px (20.0f), Justification::left, true);
-    }
+    paintReadout (g);
 
     // The glass: the source reaches past the 210 x 66 picture, so it is drawn at its own size times the scale.
-    g.setColour (Colours::black.withAlpha ((uint8) 0x4c));
+    g.setColour (Colours::black.withAlpha (glassAlpha));
     g.drawImage (glassImage, px (4.0f), px (5.0f), px (218.0f), px (73.0f), 0, 0, 218, 73);
+}
+
+void Envel::paintReadout (Graphics& g)
+{
+    if (! (readoutShown && hasLastDrag))
+        return;
+
+    g.setFont (Font ("Arial", 11.0f, Font::plain));
+    g.setColour (Colours::white);
+    g.drawText (readoutText, lastDragX + 5, jmax (lastDragY, 15), (int) (200.0f * scale), (int) (20.0f * scale),
+                Justification::left, true);
+}
+
+void Envel::prepareLayers()
+{
+    if (underLayer.getWidth() == getWidth() && underLayer.getHeight() == getHeight() && layerScale == scale)
+        return;
+
+    const float s = scale;
+    const auto px = [s] (float v) { return (int) (v * s); };
+    const int w = getWidth(), h = getHeight();
+
+    layerScale = s;
+
+    underLayer = Image (Image::RGB, w, h, false);
+    {
+        Graphics g (underLayer);
+        g.fillAll (panelColour);
+        g.drawImage (backgroundImage, px (4.0f), px (5.0f), px (218.0f), px (73.0f), 0, 0, 218, 73);
+    }
+
+    glassLayer = Image (Image::ARGB, w, h, true);
+    {
+        Graphics g (glassLayer);
+        g.drawImage (glassImage, px (4.0f), px (5.0f), px (218.0f), px (73.0f), 0, 0, 218, 73);
+    }
+
+    glassRuns.clearQuick();
+    const Image::BitmapData glass (glassLayer, Image::BitmapData::readOnly);
+
+    for (int y = 0; y < h; ++y)
+    {
+        for (int x = 0; x < w;)
+        {
+            while (x < w && glass.getPixelColour (x, y).getAlpha() == 0)
+                ++x;
+
+            const int start = x;
+
+            while (x < w && glass.getPixelColour (x, y).getAlpha() != 0)
+                ++x;
+
+            if (x > start)
+                glassRuns.add ({ start, y, x - start, 1 });
+        }
+    }
+
+    composite = Image (Image::RGB, w, h, false);
+}
+
+void Envel::paintComposite (Graphics& g)
+{
+    prepareLayers();
+
+    {
+        const Image::BitmapData from (underLayer, Image::BitmapData::readOnly);
+        const Image::BitmapData to (composite, Image::BitmapData::writeOnly);
+
+        for (int y = 0; y < to.height; ++y)
+            std::memcpy (to.getLinePointer (y), from.getLinePointer (y), (size_t) (to.width * to.pixelStride));
+    }
+
+    {
+        Graphics cg (composite);
+        cg.setColour (outlineFill);
+        cg.fillPath (outline);
+        cg.setColour (strokeColour);
+        cg.fillPath (outlineStroke);
+        paintReadout (cg);
+    }
+
+    {
+        // The renderer's own blend for an image drawn in a colour of this alpha.
+        const auto extraAlpha = (uint32) ((255 * ((int) glassAlpha + 1)) >> 8);
+        const Image::BitmapData glass (glassLayer, Image::BitmapData::readOnly);
+        const Image::BitmapData to (composite, Image::BitmapData::readWrite);
+
+        for (const auto& run : glassRuns)
+        {
+            auto* dest = reinterpret_cast<PixelRGB*> (to.getPixelPointer (run.getX(), run.getY()));
+            const auto* src = reinterpret_cast<const PixelARGB*> (glass.getPixelPointer (run.getX(), run.getY()));
+
+            for (int i = 0; i < run.getWidth(); ++i)
+                addBytesToPointer (dest, i * to.pixelStride)->blend (*addBytesToPointer (src, i * glass.pixelStride), extraAlpha);
+        }
+    }
+
+    g.drawImageAt (composite, 0, 0);
 }
 
 void Envel::resized()

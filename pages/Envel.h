@@ -58,9 +58,21 @@ public:
     float scale = 1.0f;
 
 private:
+    void prepareLayers();
+    void paintComposite (juce::Graphics& g);
+    void paintReadout (juce::Graphics& g);
+
     bool showing = true, dirty = false;
     juce::Image backgroundImage, glassImage;
-    juce::Path outline;
+    juce::Path outline, outlineStroke;
+
+    // Kept until the size or the scale changes: the panel colour with the
+    // background picture (under the outline), the glass as it lies over the
+    // graph with the runs of its pixels that are not clear (over the outline),
+    // and the image the graph is put together in.
+    juce::Image underLayer, glassLayer, composite;
+    juce::Array<juce::Rectangle<int>> glassRuns;
+    float layerScale = 0.0f;
     juce::Point<float> points[5];
     float pressValues[4] {};
 

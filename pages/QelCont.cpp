@@ -44,6 +44,7 @@ void QelCont::setup (int newParamIndex, const String& name, int x, int y, int w,
     displayType = newDisplayType;
 
     setBounds (x, y - 16, w, h);
+    staticLayer = {};
 
     switch (style)
     {
@@ -74,6 +75,7 @@ void QelCont::setup (int newParamIndex, const String& name, int x, int y, int w,
 void QelCont::setOpaqueBackground()
 {
     fillBackground = true;
+    staticLayer = {};
     setOpaque (true);
     backgroundColour = panelColour;
 }
@@ -278,42 +280,154 @@ void QelCont::mouseWheelMove (const MouseEvent&, const MouseWheelDetails& wheel)
 }
 
 //==============================================================================
+// A control keeps what does not change with the value (background, list field
+// and overlay, label) in an image of its own size, and a knob draws its frame
+// from strip frames shrunk to the drawn size once; so a value change repaints
+// with untransformed image copies and at most one line of text. Where the
+// context scales (a high-density display) everything is drawn directly. Both
+// ways give the same picture: the label never overlaps the parts drawn after it.
 void QelCont::paint (Graphics& g)
 {
     const float s = scale;
+    const bool onPixelGrid = std::abs (g.getInternalContext().getPhysicalPixelScaleFactor() - 1.0f) < 1.0e-4f;
 
-    if (fillBackground)
-        g.fillAll (backgroundColour);
+    if (style == QelContStyle::none)
+    {
+        paintBackground (g, s);
+        return;
+    }
+
+    if (onPixelGrid)
+        g.drawImageAt (getStaticLayer(), 0, 0);
+    else
+        paintBackground (g, s);
 
     switch (style)
     {
-        case QelContStyle::valueList:     paintValueList (g, s); break;
-        case QelContStyle::smallSwitch:   paintSwitch (g, s, false); break;
-        case QelContStyle::knob:          paintKnob (g, s); break;
-        case QelContStyle::centredSwitch: paintSwitch (g, s, true); break;
-        default:                          break;
+        case QelContStyle::knob:
+            paintKnobFrame (g, s, onPixelGrid);
+            paintValueText (g, s);
+            break;
+
+        case QelContStyle::valueList:
+            paintValueText (g, s);
+            break;
+
+        case QelContStyle::smallSwitch:
+        case QelContStyle::centredSwitch:
+            paintSwitch (g, s, style == QelContStyle::centredSwitch);
+            break;
+
+        default:
+            break;
+    }
+
+    if (! onPixelGrid)
+        paintLabel (g, s);
+}
+
+const Image& QelCont::getStaticLayer()
+{
+    if (staticLayer.getWidth() != getWidth() || staticLayer.getHeight() != getHeight() || staticLayerScale != scale)
+    {
+        staticLayerScale = scale;
+        staticLayer = Image (fillBackground ? Image::RGB : Image::ARGB, jmax (1, getWidth()), jmax (1, getHeight()), true);
+        Graphics g (staticLayer);
+        paintBackground (g, scale);
+        paintLabel (g, scale);
+    }
+
+    return staticLayer;
+}
+
+void QelCont::paintBackground (Graphics& g, float s)
+{
+    if (fillBackground)
+        g.fillAll (backgroundColour);
+
+    if (style == QelContStyle::valueList)
+    {
+        const int w = width;
+        g.drawImage (listField, 0, 0, px (200.0f, s), px (18.0f, s), 0, 0, 200, 18);
+        g.drawImage (listArrow, px ((float) (w - 14), s), 0, px (14.0f, s), px (18.0f, s), 0, 0, 14, 18);
+        g.drawImage (listLabel, 0, 0, px ((float) w, s), px (18.0f, s), 0, 0, 100, 17);
     }
 }
 
-void QelCont::paintValueList (Graphics& g, float s)
+void QelCont::paintLabel (Graphics& g, float s)
+{
+    const int w = width, h = height;
+    g.setColour (Colours::white);
+    g.setFont (arial (12.0f * s));
+
+    switch (style)
+    {
+        case QelContStyle::knob:
+            g.drawText (label, 0, px (21.0f, s), px ((float) w, s), px ((float) h, s), Justification::centred, true);
+            break;
+
+        case QelContStyle::valueList:
+        case QelContStyle::centredSwitch:
+            g.drawText (label, 0, px (10.0f, s), px ((float) w, s), px ((float) h, s), Justification::centred, true);
+            break;
+
+        case QelContStyle::smallSwitch:
+            g.drawText (label, px (36.0f, s), 0, px ((float) w, s), px ((float) h, s), Justification::left, true);
+            break;
+
+        default:
+            break;
+    }
+}
+
+void QelCont::paintValueText (Graphics& g, float s)
 {
     const int w = width, h = height;
 
-    g.drawImage (listField, 0, 0, px (200.0f, s), px (18.0f, s), 0, 0, 200, 18);
-    g.drawImage (listArrow, px ((float) (w - 14), s), 0, px (14.0f, s), px (18.0f, s), 0, 0, 14, 18);
-    g.drawImage (listLabel, 0, 0, px ((float) w, s), px (18.0f, s), 0, 0, 100, 17);
+    if (style == QelContStyle::knob)
+    {
+        g.setColour (Colours::white);
+        g.setFont (arial (11.0f * s));
+        g.drawText (valueText, 0, px (9.0f, s), px ((float) w, s), px ((float) h, s), Justification::centred, true);
+    }
+    else
+    {
+        g.setFont (arial (12.0f * s));
+        g.setColour (listTextColour);
+        g.drawText (valueText, px (4.0f, s), 0, px ((float) w, s), px (20.0f, s), Justification::centred, true);
+    }
+}
 
-    g.setFont (arial (12.0f * s));
-    g.setColour (listTextColour);
-    g.drawText (valueText, px (4.0f, s), 0, px ((float) w, s), px (20.0f, s), Justification::centred, true);
+void QelCont::paintKnobFrame (Graphics& g, float s, bool onPixelGrid)
+{
+    const int frame = jlimit (0, EditorPageImages::knobFrameCount - 1, knobFrame);
+    const int x = px ((float) (width / 2 - 15), s), size = px (50.0f, s);
 
-    g.setColour (Colours::white);
-    g.drawText (label, 0, px (10.0f, s), px ((float) w, s), px ((float) h, s), Justification::centred, true);
+    if (! onPixelGrid)
+    {
+        g.drawImage (knobStrip, x, 0, size, size, EditorPageImages::knobFramePitch * frame, 0,
+                     EditorPageImages::knobFrameSize, EditorPageImages::knobFrameSize);
+        return;
+    }
+
+    if (size <= 0)
+        return;
+
+    if (knobFrames.getHeight() != size)
+    {
+        knobFrames = EditorPageImages::knobFramesAtSize (size, fillBackground ? backgroundColour : Colours::transparentBlack);
+        knobContent = EditorPageImages::knobFrameContent (knobFrames);
+    }
+
+    // Only the part that holds the knob: the rest of the frame is background.
+    const auto c = knobContent;
+    g.drawImage (knobFrames, x + c.getX(), c.getY(), c.getWidth(), c.getHeight(),
+                 size * frame + c.getX(), c.getY(), c.getWidth(), c.getHeight());
 }
 
 void QelCont::paintSwitch (Graphics& g, float s, bool centred)
 {
-    const int w = width, h = height;
+    const int w = width;
     const int x0 = centred ? px ((float) ((w - 37) / 2), s) : 0;
 
     if (displayedValue == 0)
@@ -326,29 +440,4 @@ void QelCont::paintSwitch (Graphics& g, float s, bool centred)
         g.setColour (ledGlowColour);
         g.fillEllipse ((float) x0, 0.0f, (float) px (centred ? 36.0f : 37.0f, s), (float) px (20.0f, s));
     }
-
-    g.setFont (arial (12.0f * s));
-    g.setColour (Colours::white);
-
-    if (centred)
-        g.drawText (label, 0, px (10.0f, s), px ((float) w, s), px ((float) h, s), Justification::centred, true);
-    else
-        g.drawText (label, px (36.0f, s), 0, px ((float) w, s), px ((float) h, s), Justification::left, true);
-}
-
-void QelCont::paintKnob (Graphics& g, float s)
-{
-    const int w = width, h = height;
-    const int frame = jlimit (0, EditorPageImages::knobFrameCount - 1, knobFrame);
-
-    g.drawImage (knobStrip, px ((float) (w / 2 - 15), s), 0, px (50.0f, s), px (50.0f, s),
-                 EditorPageImages::knobFramePitch * frame, 0,
-                 EditorPageImages::knobFrameSize, EditorPageImages::knobFrameSize);
-
-    g.setColour (Colours::white);
-    g.setFont (arial (11.0f * s));
-    g.drawText (valueText, 0, px (9.0f, s), px ((float) w, s), px ((float) h, s), Justification::centred, true);
-
-    g.setFont (arial (12.0f * s));
-    g.drawText (label, 0, px (21.0f, s), px ((float) w, s), px ((float) h, s), Justification::centred, true);
 }

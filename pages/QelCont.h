@@ -114,9 +114,12 @@ public:
 
 private:
     void applyScaledBounds();
-    void paintValueList (juce::Graphics& g, float s);
+    void paintBackground (juce::Graphics& g, float s);
+    void paintLabel (juce::Graphics& g, float s);
     void paintSwitch (juce::Graphics& g, float s, bool centred);
-    void paintKnob (juce::Graphics& g, float s);
+    void paintKnobFrame (juce::Graphics& g, float s, bool onPixelGrid);
+    void paintValueText (juce::Graphics& g, float s);
+    const juce::Image& getStaticLayer();
 
     RavlexAudioProcessor* processor;
 
@@ -131,6 +134,12 @@ private:
     bool showing = true, dirty = false;
 
     juce::Image knobStrip, listField, listArrow, listLabel, switchStrip;
+
+    // What a knob or a list draws the same at every value (background, list
+    // field, label), kept per size; and the knob frames at the drawn size.
+    juce::Image staticLayer, knobFrames;
+    juce::Rectangle<int> knobContent;
+    float staticLayerScale = 0.0f;
 
     int dragStartValue = 0;
     int width = 0, height = 0;
