@@ -53,6 +53,7 @@ namespace
                 record[(size_t) EditorControlTable::envelopeParameters[e][stage]] = (juce::uint8) envelopes[e][stage];
 
         record[40] = 100;   // program volume
+        record[94] = 1;     // "TOGGLE" (2, the top of the range, has no text of its own)
         record[117] = 6;    // "Res Lead"
 
         const juce::String name ("Glass Sweep Lead");
