@@ -117,7 +117,9 @@ void EditorPanel::setControlValue (QelCont* control, int value)
     if (control == nullptr)
         return;
 
-    control->setDisplayedValue (value, ParDes::valueText (control->displayType, value));
+    // A value the control already shows is dropped there anyway: no text needed.
+    if (jlimit (control->getMinimum(), jmax (control->getMinimum(), control->getMaximum()), value) != control->displayedValue)
+        control->setDisplayedValue (value, ParDes::valueText (control->displayType, value));
 
     for (int e = 0; e < EditorControlTable::numEnvelopes; ++e)
         for (int stage = 0; stage < 4; ++stage)

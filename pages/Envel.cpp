@@ -71,9 +71,7 @@ void Envel::rebuildPath()
         outline.lineTo (points[i] * s);
 
     outline.closeSubPath();
-
-    outlineStroke.clear();
-    PathStrokeType (1.1f, PathStrokeType::mitered, PathStrokeType::butt).createStrokedPath (outlineStroke, outline);
+    strokeOutdated = true;
 }
 
 int Envel::handleAt (int x, int y) const
@@ -291,6 +289,13 @@ void Envel::paintComposite (Graphics& g)
 
         for (int y = 0; y < to.height; ++y)
             std::memcpy (to.getLinePointer (y), from.getLinePointer (y), (size_t) (to.width * to.pixelStride));
+    }
+
+    if (strokeOutdated)
+    {
+        outlineStroke.clear();
+        PathStrokeType (1.1f, PathStrokeType::mitered, PathStrokeType::butt).createStrokedPath (outlineStroke, outline);
+        strokeOutdated = false;
     }
 
     {

@@ -65,6 +65,7 @@ private:
     bool showing = true, dirty = false;
     juce::Image backgroundImage, glassImage;
     juce::Path outline, outlineStroke;
+    bool strokeOutdated = true;   // the stroke is made when first painted after a change
 
     // Kept until the size or the scale changes: the panel colour with the
     // background picture (under the outline), the glass as it lies over the
