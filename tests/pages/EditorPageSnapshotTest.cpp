@@ -191,13 +191,30 @@ TEST (EditorPageSnapshots, ValueMenuOpen)
     auto& list = *p.page().controls[16];   // "Key Mode"
     ASSERT_EQ (p.state().getMenuRunner(), nullptr);   // JUCE's own menu, as the product shows it
 
-    mouse::click (list, { 40, 9 });
-    ASSERT_TRUE (pumpUntil ([] { return findMenuWindow() != nullptr; }, 3000));
-    pumpMessages (100);
+    // JUCE closes a menu as soon as another program has the focus (tests
+    // running beside this one on the same display): take the picture as soon
+    // as the menu stands, and open it again when something took it away.
+    juce::Component* menu = nullptr;
+    juce::Image menuImage;
+    juce::Point<int> menuPosition;
 
-    auto* menu = findMenuWindow();
-    ASSERT_NE (menu, nullptr);
-    const auto menuImage = menu->createComponentSnapshot (menu->getLocalBounds(), true, 1.0f);
+    for (int attempt = 0; attempt < 10 && menuImage.isNull(); ++attempt)
+    {
+        p.window->editor().toFront (true);
+        pumpMessages (20);
+        mouse::click (list, { 40, 9 });
+
+        if (pumpUntil ([&] { return (menu = findMenuWindow()) != nullptr; }, 2000))
+        {
+            menuImage = menu->createComponentSnapshot (menu->getLocalBounds(), true, 1.0f);
+            menuPosition = menu->getScreenPosition();
+        }
+
+        if (menuImage.isNull())
+            juce::PopupMenu::dismissAllActiveMenus();
+    }
+
+    ASSERT_TRUE (menuImage.isValid());
     EXPECT_GT (countColour (menuImage, menuImage.getBounds(), juce::Colours::black), menuImage.getWidth() * 10);
 
     // The menu over the editor, where it stands on the screen.
@@ -205,7 +222,7 @@ TEST (EditorPageSnapshots, ValueMenuOpen)
     auto composed = snapshotOf (editor).convertedToFormat (juce::Image::ARGB);
     {
         juce::Graphics g (composed);
-        const auto at = menu->getScreenPosition() - editor.getScreenPosition();
+        const auto at = menuPosition - editor.getScreenPosition();
         g.drawImageAt (menuImage, at.x, at.y);
     }
 

@@ -15,9 +15,9 @@ namespace
         int count = 0;
     };
 
-    struct PageFixture : ::testing::Test
+    struct EditorPageFixture : ::testing::Test
     {
-        PageFixture()
+        EditorPageFixture()
         {
             state().selectOutputPort (1);
             host.addAndMakeVisible (page);
@@ -73,7 +73,7 @@ namespace
     };
 }
 
-TEST_F (PageFixture, RightPressAsksForTheSectionUnderIt)
+TEST_F (EditorPageFixture, RightPressAsksForTheSectionUnderIt)
 {
     struct Case { const char* what; float scale; int x, y; int request; };
     const Case cases[] =
@@ -108,7 +108,7 @@ TEST_F (PageFixture, RightPressAsksForTheSectionUnderIt)
     EXPECT_EQ (takeChanges(), 0);
 }
 
-TEST_F (PageFixture, RightPressOnAnEnvelopeGraphAsksForItsSection)
+TEST_F (EditorPageFixture, RightPressOnAnEnvelopeGraphAsksForItsSection)
 {
     for (int e = 0; e < 3; ++e)
     {
@@ -121,7 +121,7 @@ TEST_F (PageFixture, RightPressOnAnEnvelopeGraphAsksForItsSection)
     }
 }
 
-TEST_F (PageFixture, EnvelopeDragSendsOnlyTheStagesThatChanged)
+TEST_F (EditorPageFixture, EnvelopeDragSendsOnlyTheStagesThatChanged)
 {
     auto& bank = processor->getHostPresetBank();
     for (int p = 36; p <= 39; ++p)
@@ -159,7 +159,7 @@ TEST_F (PageFixture, EnvelopeDragSendsOnlyTheStagesThatChanged)
     EXPECT_EQ (bank.getCurrentByte (38), 40);
 }
 
-TEST_F (PageFixture, ValuesReachTheirControlsAndTheEnvelopeStages)
+TEST_F (EditorPageFixture, ValuesReachTheirControlsAndTheEnvelopeStages)
 {
     page.setControlValue (page.controls[67], 90);
     EXPECT_EQ (page.controls[67]->displayedValue, 90);
@@ -180,7 +180,7 @@ TEST_F (PageFixture, ValuesReachTheirControlsAndTheEnvelopeStages)
     page.setControlValue (nullptr, 5);   // ignored
 }
 
-TEST_F (PageFixture, RefreshShowsEveryByteOfTheEditBufferWithItsText)
+TEST_F (EditorPageFixture, RefreshShowsEveryByteOfTheEditBufferWithItsText)
 {
     auto& bank = processor->getHostPresetBank();
 
@@ -203,7 +203,7 @@ TEST_F (PageFixture, RefreshShowsEveryByteOfTheEditBufferWithItsText)
             EXPECT_EQ (page.envelopes[e]->stageValues[stage], 0.0f);
 }
 
-TEST_F (PageFixture, ControlsOfAHiddenPageRepaintOnceWhenShownAgain)
+TEST_F (EditorPageFixture, ControlsOfAHiddenPageRepaintOnceWhenShownAgain)
 {
     const auto log = RepaintRecorder::attachTo (host);
     page.setControlsShowing (false);

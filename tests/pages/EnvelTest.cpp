@@ -13,9 +13,9 @@ namespace
         int count = 0;
     };
 
-    struct GraphFixture : ::testing::Test
+    struct EnvelopeGraphFixture : ::testing::Test
     {
-        GraphFixture()
+        EnvelopeGraphFixture()
         {
             host.addAndMakeVisible (graph);
             graph.addChangeListener (&changes);
@@ -58,7 +58,7 @@ namespace
     };
 }
 
-TEST_F (GraphFixture, OutlineFollowsTheStages)
+TEST_F (EnvelopeGraphFixture, OutlineFollowsTheStages)
 {
     setStages (127, 127, 127, 127);
     EXPECT_NEAR (graph.getPoint (4).x, 197.8f, 0.05f);
@@ -70,7 +70,7 @@ TEST_F (GraphFixture, OutlineFollowsTheStages)
     EXPECT_NEAR (graph.getPoint (2).y, 58.66f, 0.01f);
 }
 
-TEST_F (GraphFixture, HandlesAreHitWithinSevenUnitsAtBothScales)
+TEST_F (EnvelopeGraphFixture, HandlesAreHitWithinSevenUnitsAtBothScales)
 {
     // Default stages: attack peak (27.34, 16), plateau (38.68 .. 76.48, 58.66), release end (87.8, 70).
     struct Case { float scale; float x, y; int handle; };
@@ -92,7 +92,7 @@ TEST_F (GraphFixture, HandlesAreHitWithinSevenUnitsAtBothScales)
     }
 }
 
-TEST_F (GraphFixture, DragStepsOneValuePerPixelAndAHalf)
+TEST_F (EnvelopeGraphFixture, DragStepsOneValuePerPixelAndAHalf)
 {
     struct Case { const char* what; float scale; int handle; int dx, dy; float a, d, s, r; const char* readout; };
     const Case cases[] =
@@ -143,7 +143,7 @@ TEST_F (GraphFixture, DragStepsOneValuePerPixelAndAHalf)
     }
 }
 
-TEST_F (GraphFixture, PressClearsTheLastDragPositionAndTheReadout)
+TEST_F (EnvelopeGraphFixture, PressClearsTheLastDragPositionAndTheReadout)
 {
     // A first drag to x 42 leaves the last drag position there.
     setStages (30, 30, 30, 30);
@@ -172,7 +172,7 @@ TEST_F (GraphFixture, PressClearsTheLastDragPositionAndTheReadout)
     mouse::release (graph, { 42, 16 });
 }
 
-TEST_F (GraphFixture, RightPressReportsAndStartsNoDrag)
+TEST_F (EnvelopeGraphFixture, RightPressReportsAndStartsNoDrag)
 {
     setStages (30, 30, 30, 30);
     takeChanges();
@@ -188,7 +188,7 @@ TEST_F (GraphFixture, RightPressReportsAndStartsNoDrag)
     EXPECT_EQ (takeChanges(), 0);
 }
 
-TEST_F (GraphFixture, HiddenGraphRepaintsOnceWhenShownAgain)
+TEST_F (EnvelopeGraphFixture, HiddenGraphRepaintsOnceWhenShownAgain)
 {
     const auto log = RepaintRecorder::attachTo (host);
     graph.setShowing (false);

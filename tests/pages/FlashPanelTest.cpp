@@ -7,7 +7,7 @@ using namespace page_test;
 // user does it: a right press on the page, a press outside the magnified frame.
 namespace
 {
-    struct ViewFixture : ::testing::Test
+    struct MagnifiedViewFixture : ::testing::Test
     {
         OpenEditor editor;
 
@@ -32,7 +32,7 @@ namespace
     };
 }
 
-TEST_F (ViewFixture, SectionIsCentredAtOneAndAHalfTimesItsSize)
+TEST_F (MagnifiedViewFixture, SectionIsCentredAtOneAndAHalfTimesItsSize)
 {
     open (3);   // "MODULATORS", 200 x 317, enlarged to 205 x 322
     EXPECT_TRUE (view().isVisible());
@@ -55,7 +55,7 @@ TEST_F (ViewFixture, SectionIsCentredAtOneAndAHalfTimesItsSize)
         EXPECT_FALSE (graph->isVisible());
 }
 
-TEST_F (ViewFixture, EnvelopeSectionsShowTheirGraphMagnified)
+TEST_F (MagnifiedViewFixture, EnvelopeSectionsShowTheirGraphMagnified)
 {
     for (int section = 0; section < 3; ++section)
     {
@@ -77,7 +77,7 @@ TEST_F (ViewFixture, EnvelopeSectionsShowTheirGraphMagnified)
         EXPECT_FALSE (graph->isVisible());
 }
 
-TEST_F (ViewFixture, PressOnTheFramesEdgeKeepsTheViewOpenAndOnePixelBeyondClosesIt)
+TEST_F (MagnifiedViewFixture, PressOnTheFramesEdgeKeepsTheViewOpenAndOnePixelBeyondClosesIt)
 {
     struct Case { const char* what; int x, y; bool closes; };
     const Case cases[] =
@@ -110,7 +110,7 @@ TEST_F (ViewFixture, PressOnTheFramesEdgeKeepsTheViewOpenAndOnePixelBeyondCloses
     }
 }
 
-TEST_F (ViewFixture, RightPressInsideTheViewChangesNothing)
+TEST_F (MagnifiedViewFixture, RightPressInsideTheViewChangesNothing)
 {
     open (0);
     const auto before = editor.processor->getHostPresetBank().getCurrentByte (28);
@@ -124,7 +124,7 @@ TEST_F (ViewFixture, RightPressInsideTheViewChangesNothing)
     EXPECT_EQ (editor.processor->getHostPresetBank().getCurrentByte (28), before);
 }
 
-TEST_F (ViewFixture, ShowGroupIgnoresSectionsOutsideTheTen)
+TEST_F (MagnifiedViewFixture, ShowGroupIgnoresSectionsOutsideTheTen)
 {
     open (5);
     const auto shown = visibleControls();
@@ -140,7 +140,7 @@ TEST_F (ViewFixture, ShowGroupIgnoresSectionsOutsideTheTen)
     }
 }
 
-TEST_F (ViewFixture, SequencerSectionIsTitledInTheViewOnly)
+TEST_F (MagnifiedViewFixture, SequencerSectionIsTitledInTheViewOnly)
 {
     EXPECT_EQ (page().sectionTitles[6], "");
     EXPECT_EQ (view().sectionTitles[6], "SEQUENCER");
@@ -151,7 +151,7 @@ TEST_F (ViewFixture, SequencerSectionIsTitledInTheViewOnly)
     EXPECT_EQ (visibleControls(), expected);
 }
 
-TEST_F (ViewFixture, ValuesReachTheViewOnlyForItsShownSection)
+TEST_F (MagnifiedViewFixture, ValuesReachTheViewOnlyForItsShownSection)
 {
     open (0);
 

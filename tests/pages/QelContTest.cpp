@@ -40,15 +40,15 @@ namespace
         int msb = 0, lsb = 0, valueMsb = 0;
     };
 
-    struct ControlFixture : ::testing::Test
+    struct ParameterControlFixture : ::testing::Test
     {
-        ControlFixture()
+        ParameterControlFixture()
         {
             state().selectOutputPort (1);
             host.addAndMakeVisible (control);
         }
 
-        ~ControlFixture() override
+        ~ParameterControlFixture() override
         {
             state().setMenuRunner (nullptr);
         }
@@ -136,7 +136,7 @@ TEST (QelContFrames, KnobFrameStaysWithinTheStripsFiftyFiveFrames)
     }
 }
 
-TEST_F (ControlFixture, ShownValueIsClampedAndTheSameValueIsIgnored)
+TEST_F (ParameterControlFixture, ShownValueIsClampedAndTheSameValueIsIgnored)
 {
     // After setup the control shows 0 with no text: the same value is dropped, text and all.
     control.setup (20, "Frequency", 10, 26, 65, 64, 0, 164, QelContStyle::knob, 222);
@@ -163,7 +163,7 @@ TEST_F (ControlFixture, ShownValueIsClampedAndTheSameValueIsIgnored)
     EXPECT_EQ (bare.displayedValue, 0);
 }
 
-TEST_F (ControlFixture, KnobDragStepsOnePerPixelOrOnePerFifteenPixelsForSmallRanges)
+TEST_F (ParameterControlFixture, KnobDragStepsOnePerPixelOrOnePerFifteenPixelsForSmallRanges)
 {
     struct Case { const char* what; int p, max, start, dx, dy, expected; };
     const Case cases[] =
@@ -206,7 +206,7 @@ TEST_F (ControlFixture, KnobDragStepsOnePerPixelOrOnePerFifteenPixelsForSmallRan
     }
 }
 
-TEST_F (ControlFixture, SwitchesToggleOnlyInsideTheirHitBands)
+TEST_F (ParameterControlFixture, SwitchesToggleOnlyInsideTheirHitBands)
 {
     struct Case { const char* what; int style, w, h; float scale; int x; bool toggles; };
     const Case cases[] =
@@ -246,7 +246,7 @@ TEST_F (ControlFixture, SwitchesToggleOnlyInsideTheirHitBands)
     }
 }
 
-TEST_F (ControlFixture, WheelStepsByOneWithinTheRange)
+TEST_F (ParameterControlFixture, WheelStepsByOneWithinTheRange)
 {
     struct Case { const char* what; int style, max, start; float delta; int expected; };
     const Case cases[] =
@@ -276,7 +276,7 @@ TEST_F (ControlFixture, WheelStepsByOneWithinTheRange)
     }
 }
 
-TEST_F (ControlFixture, ValueMenuListsTheTextsAndSendsTheChoiceWithTheGestureEnded)
+TEST_F (ParameterControlFixture, ValueMenuListsTheTextsAndSendsTheChoiceWithTheGestureEnded)
 {
     struct Case { int p, type, max; int items; const char* firstText; const char* lastText; };
     const Case cases[] =
@@ -335,7 +335,7 @@ TEST_F (ControlFixture, ValueMenuListsTheTextsAndSendsTheChoiceWithTheGestureEnd
     EXPECT_TRUE (menus.shown.empty());
 }
 
-TEST_F (ControlFixture, RightPressTellsTheListenersLastAddedFirstAndEditsNothing)
+TEST_F (ParameterControlFixture, RightPressTellsTheListenersLastAddedFirstAndEditsNothing)
 {
     setUp (28, "Attack", 65, 64, 0, 127, QelContStyle::knob, 222);
     control.section = 0;
@@ -360,7 +360,7 @@ TEST_F (ControlFixture, RightPressTellsTheListenersLastAddedFirstAndEditsNothing
     EXPECT_TRUE (takeEdits().empty());
 }
 
-TEST_F (ControlFixture, HiddenControlRepaintsOnceWhenShownAgain)
+TEST_F (ParameterControlFixture, HiddenControlRepaintsOnceWhenShownAgain)
 {
     setUp (20, "Frequency", 65, 64, 0, 164, QelContStyle::knob, 222);
     const auto log = RepaintRecorder::attachTo (host);
