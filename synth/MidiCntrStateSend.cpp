@@ -253,6 +253,9 @@ void MidiCntrState::requestSysex (int type, int bank, int program)
     switch (type)
     {
         case SysexRequest::programDump:
+            if (receivingBanks.load())
+                awaitedDump = (bank & 0x7f) * 128 + (program & 0x7f);
+
             bytes[3] = 0x05;
             bytes[4] = (uint8) (bank & 0x7f);
             bytes[5] = (uint8) (program & 0x7f);
