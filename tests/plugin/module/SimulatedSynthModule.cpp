@@ -7,7 +7,7 @@
 // state hold. One plug-in instance at a time.
 
 #include "synth/RavlexAudioProcessor.h"
-#include "synth/HostRouting.h"
+#include "pages/WheelCnt.h"
 #include "support/SimulatedSynth.h"
 #include <functional>
 #include <memory>
@@ -72,10 +72,15 @@ SIMULATED_EXPORT void simulatedSelectBankProgram (int bank, int program)
     onMessageThread ([=] { linkState().selectBankProgram (bank, program, true, true); });
 }
 
-// The user moves a wheel of the keyboard drawer to a position 0..127.
+// The user moves a wheel of the keyboard drawer to a position 0..127 (from
+// the other end of its travel, so that the wheel sends once).
 SIMULATED_EXPORT void simulatedMoveWheel (int pitch, int position)
 {
-    onMessageThread ([=] { linkState().getHostRouting().reportWheel (pitch != 0, position); });
+    onMessageThread ([=]
+    {
+        WheelCnt wheel (linkState(), position < 64 ? 127 : 0, pitch != 0);
+        wheel.setValue (position, true);
+    });
 }
 
 // The synthesizer sends a message from its front panel (bytes as they stand)
