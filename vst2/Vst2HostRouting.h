@@ -1,7 +1,7 @@
 #pragma once
 
 #include "synth/HostRouting.h"
-#include <juce_core/juce_core.h>
+#include "synth/SynthTypes.h"
 
 class MidiCntrState;
 
@@ -16,7 +16,7 @@ class MidiCntrState;
 class Vst2HostRouting : public HostRouting
 {
 public:
-    static constexpr int numParameters = 184;
+    static constexpr int numParameters = HostParam::numProgramParams;
     static constexpr int tooltipDelay = 200;
 
     // The host's "update display" request. The interface headers this module
