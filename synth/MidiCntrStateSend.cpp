@@ -297,6 +297,16 @@ MemoryBlock MidiCntrState::sysexHeader()
 void MidiCntrState::setMidiChannel (int channel)
 {
     midiChannel = jlimit (1, 16, channel);
-    setSetting (42, String (midiChannel.load()));
+
+    {
+        // The channel always lands in slot 42: a shorter list is padded first.
+        const ScopedLock sl (lock);
+
+        while (settings.size() < 43)
+            settings.add ("0");
+
+        settings.set (42, String (midiChannel.load()));
+    }
+
     resetNrpnCache();
 }

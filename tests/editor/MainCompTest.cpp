@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "support/GuiHost.h"
 #include "support/MessagePump.h"
+#include "support/ScriptedMenuRunner.h"
 #include "editor/MainComp.h"
 #include "editor/RavlexAudioProcessorEditor.h"
 #include "synth/FileMan.h"
@@ -283,6 +284,8 @@ TEST (MainComp, AsksForTheGlobalDumpAtEveryOpening)
 TEST (MainComp, TopBarButtonsRaiseTheirIds)
 {
     TestProcessor processor;
+    ScriptedMenuRunner menus;   // EDIT, FILE and Send open their menus
+    processor->getState().setMenuRunner (&menus);
     DesktopHost host (1148, 700);
     RecordingMainComp main (*processor);
     host.addAndMakeVisible (main);
@@ -305,11 +308,14 @@ TEST (MainComp, TopBarButtonsRaiseTheirIds)
     auto* pref = bar.findButton (EditorButtonId::pref);
     EXPECT_EQ (pref->getBounds(), juce::Rectangle<int> (217, -100, 50, 18));
     EXPECT_FALSE (pref->isShowing() && bar.getLocalBounds().intersects (pref->getBounds()));
+    processor->getState().setMenuRunner (nullptr);
 }
 
 TEST (MainComp, MenuButtonAndChannelLabelSendChangeMessages)
 {
     TestProcessor processor;
+    ScriptedMenuRunner menus;   // the channel label opens the channel menu
+    processor->getState().setMenuRunner (&menus);
     DesktopHost host (1148, 700);
     RecordingMainComp main (*processor);
     host.addAndMakeVisible (main);
@@ -342,6 +348,7 @@ TEST (MainComp, MenuButtonAndChannelLabelSendChangeMessages)
 
     bar.getMenuButton().removeChangeListener (&menuCount);
     bar.getChannelLabel().removeChangeListener (&channelCount);
+    processor->getState().setMenuRunner (nullptr);
 }
 
 //==============================================================================
