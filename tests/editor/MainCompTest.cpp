@@ -388,7 +388,12 @@ TEST (MainComp, ConnectionCheckOpensOnlyWithoutUsableSettings)
         EditorWindow third (*processor);
         EXPECT_NE (third.mainComp().getConnectionCheck(), nullptr);
 
-        // Closing the about panel ends a running check too.
+        // Once its search has ended, closing the about panel ends the check too.
+        EXPECT_TRUE (pumpUntil ([&]
+        {
+            auto* check = third.mainComp().getConnectionCheck();
+            return check != nullptr && ! check->isSearching();
+        }, 5000));
         third.mainComp().showAboutPanel (true, 0);
         third.mainComp().showAboutPanel (false, 0);
         EXPECT_EQ (third.mainComp().getConnectionCheck(), nullptr);
