@@ -1,5 +1,6 @@
 #include "synth/MidiCntrState.h"
 #include "synth/DSI_Program.h"
+#include "synth/HostRouting.h"
 
 using namespace juce;
 
@@ -42,11 +43,12 @@ void MidiCntrState::handleIncomingMidiMessage (MidiInput*, const MidiMessage& me
     const int channel = (status & 0x0f) + 1;
     const int data1 = size > 1 ? (raw[1] & 0x7f) : 0;
     const int data2 = size > 2 ? (raw[2] & 0x7f) : 0;
+    auto& host = *hostRouting;
 
     switch (status & 0xf0)
     {
         case 0x90:
-            recordIncoming (message);
+            host.handleIncomingForHost (message);
 
             if (data2 > 0)
                 postMessage (MidiStateCode::noteOn, channel, data1, data2);
@@ -55,24 +57,27 @@ void MidiCntrState::handleIncomingMidiMessage (MidiInput*, const MidiMessage& me
             break;
 
         case 0x80:
-            recordIncoming (message);
+            host.handleIncomingForHost (message);
             postMessage (MidiStateCode::noteOff, channel, data1, 0);
             break;
 
         case 0xe0:
-            recordIncoming (message);
+            host.handleIncomingForHost (message);
             postMessage (MidiStateCode::pitchBend, channel, 0, data2 * 128 + data1);
             break;
 
         case 0xa0:
         case 0xd0:
-            recordIncoming (message);
+            host.handleIncomingForHost (message);
+
+            if (host.feedsSysexStep (message))
+                sysexStep (message);
             break;
 
         case 0xc0:
         {
             currentProgram = data1;
-            recordIncoming (message);
+            host.handleIncomingForHost (message);
 
             // A program selected on the synthesizer: its values are no longer
             // the ones the send cache remembers.
@@ -93,22 +98,24 @@ void MidiCntrState::handleIncomingMidiMessage (MidiInput*, const MidiMessage& me
             {
                 case 0:  break;
                 case 1:
-                    recordIncoming (message);
+                    host.handleIncomingForHost (message);
                     postMessage (MidiStateCode::modWheel, channel, 1, data2);
                     break;
                 case 6:  nrpnValueMsb = data2;  break;
-                case 32:
-                    currentBank = data2;
-                    recordIncoming (message);
-                    break;
+                case 32: host.receiveBankSelect (data2, message); break;
                 case 38:
                     nrpnValueLsb = data2;
                     applyNrpn();
-                    sysexStep (message);
+
+                    if (host.feedsSysexStep (message))
+                        sysexStep (message);
                     break;
                 case 98: nrpnNumberLsb = data2; break;
                 case 99: nrpnNumberMsb = data2; break;
-                default: sysexStep (message); break;
+                default:
+                    if (host.feedsSysexStep (message))
+                        sysexStep (message);
+                    break;
             }
             break;
 
@@ -246,6 +253,13 @@ void MidiCntrState::receiveProgramDump (const uint8* message, int size)
 
     if (! receivingBanks.load())
     {
+        if (isAnswerToCancelledRequest (bankNumber, program))
+        {
+            bank->setProgramBytes (program, record, ProgramLayout::recordSize);
+            postMessage (MidiStateCode::bankChanged, 0, 0, 0);
+            return;
+        }
+
         currentBank = bankNumber;
         currentProgram = program;
         bank->setProgramBytes (program, record, ProgramLayout::recordSize);
@@ -256,6 +270,14 @@ void MidiCntrState::receiveProgramDump (const uint8* message, int size)
     }
 
     bank->setProgramBytes (program, record, ProgramLayout::recordSize);
+
+    // The request is answered; one answered while a cancel was under way is
+    // no longer awaited either.
+    const int answered = bankNumber * 128 + program;
+    int expected = answered;
+    awaitedDump.compare_exchange_strong (expected, -1);
+    expected = answered;
+    cancelledDump.compare_exchange_strong (expected, -1);
 
     if (! transferActive.load())
         return;
@@ -308,7 +330,28 @@ void MidiCntrState::startBankReceive (int mode, int firstBank)
 
 void MidiCntrState::endTransfer()
 {
+    // No further request from here on; the one outstanding is remembered.
     transferActive = false;
+
+    if (const int awaited = awaitedDump.exchange (-1); awaited >= 0)
+    {
+        cancelTime = millisecondClock();
+        cancelledDump = awaited;
+    }
+
     receivingBanks = false;
     transferMode = TransferMode::none;
+}
+
+bool MidiCntrState::isAnswerToCancelledRequest (int bank, int program)
+{
+    int awaited = bank * 128 + program;
+
+    if (cancelledDump.load() != awaited)
+        return false;
+
+    const bool inTime = millisecondClock() - cancelTime.load() <= cancelledAnswerMs;
+
+    // One answer only: a later dump of the same program is an ordinary one.
+    return cancelledDump.compare_exchange_strong (awaited, -1) && inTime;
 }

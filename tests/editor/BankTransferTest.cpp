@@ -108,13 +108,15 @@ TEST (BankTransfer, CancellingAReceiveAfterTenDumpsAsksForNothingMore)
     EXPECT_FALSE (f.state().transferActive.load());
     EXPECT_EQ (f.main().getProgressOverlay(), nullptr);
 
-    // The late program comes after the cancel: taken as a single program, it asks for nothing.
+    // The late answer to the request still out comes after the cancel: it
+    // fills its slot only, keeps the edit buffer and asks for nothing.
+    const auto edited = editBytes (*f.processor);
     const auto late = SimulatedSynth::programDump (1, 10, f.synth.program (1, 10).data());
     f.synth.sendRaw (MidiMessage (late.data(), (int) late.size()));
     f.settle();
     pumpMessages (200);
     EXPECT_EQ (programRequests(), 11u);
-    EXPECT_EQ (editBytes (*f.processor), f.synth.program (1, 10));
+    EXPECT_EQ (editBytes (*f.processor), edited);
 
     for (int slot = 0; slot <= 10; ++slot)
         EXPECT_EQ (slotBytes (f.state(), 1, slot), f.synth.program (1, slot)) << slot;

@@ -7,6 +7,7 @@
 #include "synth/FileMan.h"
 #include "synth/RavlexAudioProcessor.h"
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -635,7 +636,8 @@ TEST (MainComp, TwentyEditorsOpenedAndClosedWhileAThreadPosts)
             if ((posted.fetch_add (1) % 16) == 0)
                 state.postCommand (1);
 
-            std::this_thread::yield();
+            // Far faster than any MIDI cable, yet slow enough for a real page to keep up.
+            std::this_thread::sleep_for (std::chrono::microseconds (20));
         }
     });
 
