@@ -285,8 +285,20 @@ void SeqClass::paint (Graphics& g)
     const float W = scaledRect.getWidth(), H = scaledRect.getHeight();
     const float xf = xFactor, yf = yFactor;
 
-    g.drawImage (sequencerTrackImage, 0, 0, (int) W, (int) H,
-                 0, 0, sequencerTrackImage.getWidth(), sequencerTrackImage.getHeight());
+    const int w = (int) W, h = (int) H;
+    const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int cacheW = roundToInt ((float) w * pixelScale), cacheH = roundToInt ((float) h * pixelScale);
+
+    if (cacheW > 0 && cacheH > 0 && (stretchedBackground.getWidth() != cacheW || stretchedBackground.getHeight() != cacheH))
+    {
+        stretchedBackground = Image (Image::RGB, cacheW, cacheH, true);
+        Graphics cacheGraphics (stretchedBackground);
+        cacheGraphics.drawImage (sequencerTrackImage, 0, 0, cacheW, cacheH,
+                                 0, 0, sequencerTrackImage.getWidth(), sequencerTrackImage.getHeight());
+    }
+
+    if (stretchedBackground.isValid())
+        g.drawImage (stretchedBackground, 0, 0, w, h, 0, 0, cacheW, cacheH);
 
     g.setColour (gridColour);
     const int lineX = (int) (3.0f * xf);

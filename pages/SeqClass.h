@@ -74,6 +74,9 @@ public:
     juce::Rectangle<int> getDesignRect() const noexcept { return designRect; }
     bool showsNoteNames() const noexcept       { return noteDisplay; }
 
+    // The value labels' texts as last painted.
+    const juce::StringArray& getLabelTexts() const noexcept { return labelTexts; }
+
     // Set directly by the page.
     const int trackIndex;
     int sizeMode = 0;       // 0 normal, 1 large (shown alone), 2 thumbnail
@@ -118,6 +121,10 @@ private:
     float xFactor = 0.0f, yFactor = 0.0f;
 
     juce::Image sequencerTrackImage, lcdGlassImage;
+
+    // The background picture stretched once to the track's size in device
+    // pixels, so that a repaint only copies it.
+    juce::Image stretchedBackground;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SeqClass)
 };

@@ -1,0 +1,494 @@
+#include <gtest/gtest.h>
+#include "synth/MidiTestSupport.h"
+#include "support/GuiHost.h"
+#include "support/ScriptedMenuRunner.h"
+#include "editor/MainComp.h"
+#include "editor/RavlexAudioProcessorEditor.h"
+#include "pages/SeqPanel.h"
+#include "synth/RavlexAudioProcessor.h"
+#include <functional>
+#include <mutex>
+
+using namespace testing_support;
+using namespace midi_test;
+
+// The sequencer page in the editor, on the simulated synthesizer, worked with
+// the mouse through the window's peer as a person would: the step buttons,
+// slider and pen drags, the wheel, quantize, the "Draw Mode" menu, "Edit",
+// the thumbnails and "OK", and steps changed on the synthesizer.
+namespace
+{
+    constexpr int longWait = 20000;
+
+    // Gestures the host hears.
+    struct GestureListener : public juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
+        {
+            const std::lock_guard<std::mutex> sl (mutex);
+            events.push_back ({ index, true });
+        }
+
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override
+        {
+            const std::lock_guard<std::mutex> sl (mutex);
+            events.push_back ({ index, false });
+        }
+
+        std::vector<std::pair<int, bool>> take()
+        {
+            const std::lock_guard<std::mutex> sl (mutex);
+            auto taken = events;
+            events.clear();
+            return taken;
+        }
+
+        std::mutex mutex;
+        std::vector<std::pair<int, bool>> events;
+    };
+
+    // Parameter edits as the synthesizer applies them from a stream of
+    // controllers: the number from 99 and 98, the value on 38. The selection
+    // carries over from one piece of the stream to the next, as in the synthesizer.
+    struct NrpnReader
+    {
+        std::vector<std::pair<int, int>> read (const Messages& sent)
+        {
+            std::vector<std::pair<int, int>> edits;
+
+            for (const auto& m : sent)
+            {
+                if (m.size() != 3 || (m[0] & 0xf0) != 0xb0)
+                    continue;
+
+                switch (m[1])
+                {
+                    case 99: numberMsb = m[2]; break;
+                    case 98: numberLsb = m[2]; break;
+                    case 6:  valueMsb = m[2]; break;
+                    case 38: edits.push_back ({ numberMsb * 128 + numberLsb, valueMsb * 128 + m[2] }); break;
+                    default: break;
+                }
+            }
+
+            return edits;
+        }
+
+        int numberMsb = 0, numberLsb = 0, valueMsb = 0;
+    };
+
+    struct SequencerFixture : ::testing::Test
+    {
+        SequencerFixture()
+        {
+            midi_test::clearSettingsFolder();
+            plugInSynth (backend);
+            processor = std::make_unique<RavlexAudioProcessor> (backend.share());
+            processor->addListener (&gestures);
+            state().selectInputPort (2);
+            state().selectOutputPort (2);
+            state().setMenuRunner (&menus);
+
+            {
+                EditorWindow first (*processor);   // later editors open without the about panel
+            }
+
+            window = std::make_unique<EditorWindow> (*processor);
+            main().setPage (MainComp::sequencerPageCode);
+            pumpMessages (50);
+            synth.waitUntilIdle();
+            pumpMessages (50);
+            takeSent();
+            gestures.take();
+        }
+
+        ~SequencerFixture() override
+        {
+            window.reset();
+            state().setMenuRunner (nullptr);
+            processor->removeListener (&gestures);
+            processor.reset();
+            midi_test::clearSettingsFolder();
+        }
+
+        MidiCntrState& state() const      { return processor->getState(); }
+        MainComp& main() const            { return window->mainComp(); }
+        SeqPanel& page() const            { return *main().getSequencerPage(); }
+        SeqClass& track (int t) const     { return *page().getTrack (t); }
+
+        static int parameterOf (int t, int step)   { return 120 + 16 * t + step; }
+
+        // What was sent since the last call (read for the NRPN selection on the way).
+        Messages takeSent()
+        {
+            auto sent = backend.sentMessages (synthOutId);
+            backend.clearOutputLog (synthOutId);
+            lastApplied = nrpnReader.read (sent);
+            return sent;
+        }
+
+        // What the synthesizer applied since the last call, once it is idle.
+        std::vector<std::pair<int, int>> takeApplied()
+        {
+            synth.waitUntilIdle();
+            takeSent();
+            return lastApplied;
+        }
+
+        // A step changed on the synthesizer's front panel reaches the track;
+        // then its host gesture closes.
+        void incoming (int t, int step, int value)
+        {
+            synth.frontPanelEdit (parameterOf (t, step), value);
+            ASSERT_TRUE (pumpUntil ([&] { return track (t).getStep (step) == value; }, longWait));
+            ASSERT_TRUE (pumpUntil ([&] { return ! processor->isGestureOpen (parameterOf (t, step)); }, longWait));
+            gestures.take();
+        }
+
+        // Waits until the value that the track sent comes back to it.
+        void settle (int t, int step, int value)
+        {
+            ASSERT_TRUE (pumpUntil ([&] { return track (t).getStep (step) == value; }, longWait)) << value;
+        }
+
+        // A point of step `step` whose height draws `value` (below the strip).
+        static juce::Point<int> pointFor (SeqClass& t, int step, int value)
+        {
+            const int x = step * t.getStepWidth() + t.getStepWidth() / 2;
+
+            for (int y = 0; y < t.getHeight(); ++y)
+                if (juce::jlimit (0, 125, (int) (125.0f - ((float) y / t.getVerticalFactor() - 23.0f))) == value)
+                    return { x, y };
+
+            ADD_FAILURE() << "no height draws " << value;
+            return { x, t.getHeight() / 2 };
+        }
+
+        static juce::Point<int> buttonOf (SeqClass& t, int step)
+        {
+            return { step * t.getStepWidth() + t.getStepWidth() / 2, (int) (7.0f * t.getVerticalFactor()) };
+        }
+
+        void wheel (SeqClass& t, int step, float deltaY)
+        {
+            const juce::Point<int> at (step * t.getStepWidth() + t.getStepWidth() / 2, t.getHeight() / 2);
+            mouse::move (t, at);
+
+            auto* peer = t.getPeer();
+            juce::MouseWheelDetails details;
+            details.deltaX = 0.0f;
+            details.deltaY = deltaY;
+            details.isReversed = false;
+            details.isSmooth = false;
+            details.isInertial = false;
+            peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse,
+                                    peer->getComponent().getLocalPoint (&t, at.toFloat()),
+                                    juce::Time::currentTimeMillis(), details);
+        }
+
+        // Chooses an item of the "Draw Mode" menu.
+        void chooseDrawMode (int item)
+        {
+            const auto before = menus.shown.size();
+            menus.answerNext (item);
+            mouse::click (*page().drawModeButton, { 10, 5 });
+            ASSERT_TRUE (pumpUntil ([&] { return menus.shown.size() > before; }, 3000));
+            pumpMessages (30);
+        }
+
+        SynthDevices backend;
+        SimulatedSynth synth { backend, synthOutId, synthInId };
+        ScriptedMenuRunner menus;
+        GestureListener gestures;
+        NrpnReader nrpnReader;
+        std::vector<std::pair<int, int>> lastApplied;
+        std::unique_ptr<RavlexAudioProcessor> processor;
+        std::unique_ptr<EditorWindow> window;
+    };
+
+    using Edits = std::vector<std::pair<int, int>>;
+}
+
+//==============================================================================
+TEST_F (SequencerFixture, StepButtonCyclesValueRstAndOffWithExactBytesAndClosedGestures)
+{
+    auto& t = track (0);
+    incoming (0, 5, 60);
+    takeSent();
+
+    struct Press { int sent; Messages bytes; };
+    const Press presses[] =
+    {
+        { 126, nrpn (1, 125, 126) },                 // the whole sequence the first time
+        { 127, { bytes ({ 0xb0, 38, 127 }) } },      // same number, same high byte: only the low byte
+        { 60,  { bytes ({ 0xb0, 38, 60 }) } },       // back to the value it had
+    };
+
+    for (const auto& p : presses)
+    {
+        mouse::click (t, buttonOf (t, 5));
+        settle (0, 5, p.sent);
+        synth.waitUntilIdle();
+
+        EXPECT_EQ (takeSent(), p.bytes) << p.sent;
+        EXPECT_EQ (synth.editByte (125), p.sent);
+        EXPECT_EQ (processor->getHostPresetBank().getCurrentByte (125), p.sent);
+
+        // The gesture begins and ends with the press.
+        const std::vector<std::pair<int, bool>> expected { { 125, true }, { 125, false } };
+        EXPECT_EQ (gestures.take(), expected) << p.sent;
+        EXPECT_FALSE (processor->isGestureOpen (125));
+    }
+}
+
+TEST_F (SequencerFixture, APressBelowTheStripReleasedWithoutMovingSendsNothing)
+{
+    auto& t = track (1);
+    mouse::click (t, pointFor (t, 4, 90));
+    pumpMessages (50);
+
+    EXPECT_TRUE (takeApplied().empty());
+    EXPECT_EQ (t.currentStep, 4);
+}
+
+TEST_F (SequencerFixture, SliderSweepAcrossTheTrackSendsOnlyThePressedStep)
+{
+    auto& t = track (1);
+    const auto before = synth.editBuffer();
+
+    // Pressed on step 3, swept to the right end and up.
+    mouse::drag (t, pointFor (t, 3, 40), pointFor (t, 15, 100), 40);
+    settle (1, 3, 100);
+
+    const auto applied = takeApplied();
+    ASSERT_FALSE (applied.empty());
+
+    for (const auto& edit : applied)
+        EXPECT_EQ (edit.first, parameterOf (1, 3));
+
+    EXPECT_EQ (applied.back().second, 100);
+
+    auto after = synth.editBuffer();
+    EXPECT_EQ (after[(size_t) parameterOf (1, 3)], 100);
+    after[(size_t) parameterOf (1, 3)] = before[(size_t) parameterOf (1, 3)];
+    EXPECT_EQ (after, before);
+
+    // The drag left the gesture open; it closes by itself.
+    EXPECT_TRUE (processor->isGestureOpen (parameterOf (1, 3)));
+    EXPECT_TRUE (pumpUntil ([&] { return ! processor->isGestureOpen (parameterOf (1, 3)); }, 3000));
+}
+
+TEST_F (SequencerFixture, PenSweepSendsEveryCrossedStep)
+{
+    chooseDrawMode (SeqPanel::penItem);
+    auto& t = track (2);
+
+    mouse::drag (t, pointFor (t, 0, 80), pointFor (t, 15, 80), 64);
+
+    for (int s = 0; s < 16; ++s)
+        settle (2, s, 80);
+
+    const auto applied = takeApplied();
+    std::vector<int> stepsSent;
+
+    for (const auto& edit : applied)
+    {
+        EXPECT_EQ (edit.second, 80);
+
+        if (stepsSent.empty() || stepsSent.back() != edit.first)
+            stepsSent.push_back (edit.first);
+    }
+
+    // Each step once, left to right.
+    std::vector<int> expected;
+
+    for (int s = 0; s < 16; ++s)
+        expected.push_back (parameterOf (2, s));
+
+    EXPECT_EQ (stepsSent, expected);
+
+    for (int s = 0; s < 16; ++s)
+        EXPECT_EQ (synth.editByte (parameterOf (2, s)), 80) << s;
+}
+
+// Quantizing lowers odd note values by one, moves the wheel by two, and lets
+// the wheel and the step button send "RST" and "OFF" as they are: a
+// quantizing step still reaches "OFF".
+TEST_F (SequencerFixture, QuantizeLetsTheWheelAndTheButtonReachOff)
+{
+    chooseDrawMode (SeqPanel::quantizeItem);
+    ASSERT_TRUE (track (0).quantize);
+    auto& t = track (0);
+
+    // A drag to 61 sends 60.
+    mouse::drag (t, pointFor (t, 0, 50), pointFor (t, 0, 61), 6);
+    settle (0, 0, 60);
+    auto applied = takeApplied();
+    ASSERT_FALSE (applied.empty());
+    EXPECT_EQ (applied.back(), std::make_pair (120, 60));
+
+    for (const auto& edit : applied)
+        EXPECT_EQ (edit.second % 2, 0) << edit.second;
+
+    struct Turn { int start; float delta; int expected; };
+    const Turn turns[] =
+    {
+        { 60,  1.0f, 62 },
+        { 62, -1.0f, 60 },
+        { 124, 1.0f, 126 },
+        { 125, 1.0f, 127 },    // "OFF", not 126
+        { 127, -1.0f, 124 },   // 125 lowered to a semitone
+        { 1,   -1.0f, 1 },     // would go below 0: nothing
+        { 126, 1.0f, 126 },    // would go above 127: nothing
+    };
+
+    for (const auto& turn : turns)
+    {
+        incoming (0, 3, turn.start);
+        takeSent();
+
+        wheel (t, 3, turn.delta);
+        pumpMessages (30);
+        EXPECT_EQ (t.getStep (3), turn.expected) << turn.start;
+        settle (0, 3, turn.expected);
+
+        const auto sent = takeApplied();
+
+        if (turn.expected == turn.start)
+            EXPECT_TRUE (sent.empty()) << turn.start;
+        else
+            EXPECT_EQ (sent, (Edits { { 123, turn.expected } })) << turn.start;
+    }
+
+    // The button: a value, "RST", "OFF" and back, quantized on the way back.
+    incoming (0, 6, 71);
+    takeSent();
+
+    for (int expected : { 126, 127, 70 })
+    {
+        mouse::click (t, buttonOf (t, 6));
+        settle (0, 6, expected);
+        EXPECT_EQ (takeApplied(), (Edits { { 126, expected } }));
+    }
+}
+
+// A drag starts afresh at every press, so a value that the step held before
+// a change made another way is still sent.
+TEST_F (SequencerFixture, DragSendsAValueTheStepHeldBeforeAnotherChange)
+{
+    auto& t = track (3);
+    const int step = 2, parameter = parameterOf (3, step);
+
+    struct Change { const char* what; std::function<void()> make; int shown; };
+    const Change changes[] =
+    {
+        { "synthesizer", [&] { incoming (3, step, 30); }, 30 },
+        { "wheel", [&] { wheel (t, step, -1.0f); }, 79 },
+        { "button", [&] { mouse::click (t, buttonOf (t, step)); }, 126 },
+    };
+
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE (change.what);
+
+        // Pressed at 60, dragged straight to 80.
+        mouse::drag (t, pointFor (t, step, 60), pointFor (t, step, 80), 1);
+        settle (3, step, 80);
+        takeApplied();
+
+        change.make();
+        settle (3, step, change.shown);
+        ASSERT_TRUE (pumpUntil ([&] { return ! processor->isGestureOpen (parameter); }, 3000));
+        takeApplied();
+
+        // The same drag again sends 80.
+        mouse::drag (t, pointFor (t, step, 60), pointFor (t, step, 80), 1);
+        settle (3, step, 80);
+        const auto applied = takeApplied();
+        ASSERT_FALSE (applied.empty());
+        EXPECT_EQ (applied.back(), std::make_pair (parameter, 80));
+        EXPECT_EQ (synth.editByte (parameter), 80);
+    }
+}
+
+TEST_F (SequencerFixture, DrawModeMenuTicksFollowTrackOneAndSetsAllFourTracks)
+{
+    struct Choice { int item; int penMode; bool quantize; };
+    const Choice choices[] =
+    {
+        { SeqPanel::penItem,      1, false },
+        { SeqPanel::quantizeItem, 1, true },
+        { 0,                      1, true },    // dismissed: nothing changes
+        { SeqPanel::slidersItem,  0, true },
+        { SeqPanel::quantizeItem, 0, false },
+    };
+
+    for (const auto& c : choices)
+    {
+        const int penBefore = track (0).penMode;
+        const bool quantizeBefore = track (0).quantize;
+
+        chooseDrawMode (c.item);
+
+        const auto& shown = menus.shown.back();
+        EXPECT_EQ (shown.target, page().drawModeButton.get());
+        ASSERT_EQ (shown.items.size(), 4u);
+        EXPECT_EQ (shown.items[0].id, 1);
+        EXPECT_EQ (shown.items[0].text, "Sliders");
+        EXPECT_EQ (shown.items[0].ticked, penBefore == 0);
+        EXPECT_EQ (shown.items[1].id, 2);
+        EXPECT_EQ (shown.items[1].text, "Pen");
+        EXPECT_EQ (shown.items[1].ticked, penBefore == 1);
+        EXPECT_TRUE (shown.items[2].isSeparator);
+        EXPECT_EQ (shown.items[3].id, 3);
+        EXPECT_EQ (shown.items[3].text, "Quantize");
+        EXPECT_EQ (shown.items[3].ticked, quantizeBefore);
+
+        for (int k = 0; k < 4; ++k)
+        {
+            EXPECT_EQ (track (k).penMode, c.penMode) << k;
+            EXPECT_EQ (track (k).quantize, c.quantize) << k;
+        }
+    }
+
+    // Only track 1 decides the ticks and the new quantize state.
+    track (2).quantize = true;
+    chooseDrawMode (SeqPanel::quantizeItem);
+    EXPECT_FALSE (menus.shown.back().items[3].ticked);
+
+    for (int k = 0; k < 4; ++k)
+        EXPECT_TRUE (track (k).quantize) << k;
+
+    // Pen mode draws on every track.
+    chooseDrawMode (SeqPanel::quantizeItem);
+    chooseDrawMode (SeqPanel::penItem);
+
+    for (int k = 0; k < 4; ++k)
+    {
+        auto& t = track (k);
+        mouse::drag (t, pointFor (t, 8, 33), pointFor (t, 11, 33), 24);
+
+        for (int s = 8; s <= 11; ++s)
+            settle (k, s, 33);
+    }
+}
+
+TEST_F (SequencerFixture, AStepChangedOnTheSynthesizerMovesItsBar)
+{
+    auto& t = track (1);
+    const auto column = t.columnBounds (14).withTrimmedTop (16);
+    const auto before = snapshotOf (t);
+
+    incoming (1, 14, 100);
+
+    const auto after = snapshotOf (t);
+    const auto labelFill = juce::Colour (0xff133254);
+    const int labelTop = 142 - 100;
+
+    EXPECT_EQ (after.getPixelAt (column.getX() + 3, labelTop + 6), labelFill);
+    EXPECT_NE (before.getPixelAt (column.getX() + 3, labelTop + 6), labelFill);
+    EXPECT_EQ (processor->getHostPresetBank().getCurrentByte (150), 100);
+}
