@@ -492,3 +492,122 @@ TEST_F (SequencerFixture, AStepChangedOnTheSynthesizerMovesItsBar)
     EXPECT_NE (before.getPixelAt (column.getX() + 3, labelTop + 6), labelFill);
     EXPECT_EQ (processor->getHostPresetBank().getCurrentByte (150), 100);
 }
+
+namespace
+{
+    juce::Rectangle<int> scaled (int x, int y, int w, int h, float s)
+    {
+        return { (int) ((float) x * s), (int) ((float) y * s), (int) ((float) w * s), (int) ((float) h * s) };
+    }
+
+    // The mirrors' all-tracks places, in the page's order: destinations 1 to 4,
+    // tempo, clock divide, trigger, on/off (x, y of the top edge, w, h).
+    const int mirrorPlaces[8][4] =
+    {
+        { 15, 40, 102, 32 }, { 15, 208, 102, 32 }, { 15, 374, 102, 32 }, { 15, 534, 102, 32 },
+        { 785, 17, 65, 64 }, { 665, 116, 110, 32 }, { 665, 76, 110, 32 }, { 665, 52, 110, 16 },
+    };
+}
+
+TEST_F (SequencerFixture, EditAThumbnailAndOkSwitchLayoutsAtBothScales)
+{
+    struct Size { int w, h; };
+
+    for (const auto& size : { Size { 1148, 700 }, Size { 574, 350 } })
+    {
+        const float s = (float) size.w / 1148.0f;
+        SCOPED_TRACE (s);
+        window->editor().setSize (size.w, size.h);
+        pumpMessages (30);
+
+        auto& p = page();
+        auto& editor = *main().getEditorPage();
+        const int trackY[4] = { 2, 167, 332, 497 };
+
+        auto expectAllTracks = [&]
+        {
+            EXPECT_FALSE (p.singleTrack);
+            EXPECT_TRUE (p.programButton->isVisible());
+            EXPECT_FALSE (p.okButton->isVisible());
+            EXPECT_EQ (p.programButton->getBounds(), scaled (910, 20, 96, 24, s));
+            EXPECT_EQ (p.drawModeButton->getBounds(), scaled (785, 117, 60, 18, s));
+
+            for (int k = 0; k < 4; ++k)
+            {
+                EXPECT_TRUE (p.editButtons[(size_t) k]->isVisible());
+                EXPECT_EQ (p.editButtons[(size_t) k]->getBounds(), scaled (40, 91 + 165 * k, 60, 18, s)) << k;
+                EXPECT_EQ (track (k).getBounds(), scaled (123, trackY[k], 522, 155, s)) << k;
+                EXPECT_EQ (track (k).sizeMode, 0);
+            }
+
+            for (int m = 0; m < 8; ++m)
+                EXPECT_EQ (p.mirrorControls[m]->getBounds(),
+                           scaled (mirrorPlaces[m][0], mirrorPlaces[m][1], mirrorPlaces[m][2], mirrorPlaces[m][3], s)) << m;
+
+            // The miniature editor page beside the tracks.
+            EXPECT_TRUE (editor.isVisible());
+            EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> ((int) (680.0f * s), (int) (200.0f * s + 23.0f),
+                                                                 (int) (456.0f * s), (int) (264.0f * s)));
+        };
+
+        auto expectAlone = [&] (int shown)
+        {
+            EXPECT_TRUE (p.singleTrack);
+            EXPECT_EQ (p.shownTrack, shown);
+            EXPECT_FALSE (p.programButton->isVisible());
+            EXPECT_TRUE (p.okButton->isVisible());
+            EXPECT_EQ (p.okButton->getBounds(), scaled (992, 50, 64, 24, s));
+            EXPECT_EQ (p.drawModeButton->getBounds(), scaled (992, 16, 64, 24, s));
+
+            for (int k = 0; k < 4; ++k)
+            {
+                EXPECT_FALSE (p.editButtons[(size_t) k]->isVisible());
+
+                if (k == shown)
+                {
+                    EXPECT_EQ (track (k).getBounds(), scaled (88, 100, 976, 522, s));
+                    EXPECT_EQ (track (k).sizeMode, 1);
+                    EXPECT_EQ (p.mirrorControls[k]->getBounds(), scaled (91, 46, 102, 32, s));
+                }
+                else
+                {
+                    EXPECT_EQ (track (k).getBounds(), scaled (220 + 143 * k, 20, 136, 60, s)) << k;
+                    EXPECT_EQ (track (k).sizeMode, 2);
+                    EXPECT_EQ (p.mirrorControls[k]->getBounds(), scaled (-1500, mirrorPlaces[k][1], 102, 32, s)) << k;
+                }
+            }
+
+            EXPECT_EQ (p.mirrorControls[4]->getBounds(), scaled (926, 17, 65, 64, s));
+            EXPECT_EQ (p.mirrorControls[5]->getBounds(), scaled (806, 9, 110, 32, s));
+            EXPECT_EQ (p.mirrorControls[6]->getBounds(), scaled (806, 46, 110, 32, s));
+            EXPECT_EQ (p.mirrorControls[7]->getBounds(), scaled (91, 24, 110, 16, s));
+
+            // The editor page is away while one track is shown.
+            EXPECT_FALSE (editor.isVisible());
+            EXPECT_EQ (editor.getPosition(), juce::Point<int> (-2000, 23));
+        };
+
+        expectAllTracks();
+
+        if (size.w == 574)
+            EXPECT_EQ (p.editButtons[3]->getBounds(), juce::Rectangle<int> (20, 293, 30, 9));
+
+        // "Edit" of track 3.
+        mouse::click (*p.editButtons[2], p.editButtons[2]->getLocalBounds().getCentre());
+        ASSERT_TRUE (pumpUntil ([&] { return p.singleTrack; }, 3000));
+        pumpMessages (20);
+        expectAlone (2);
+
+        // The thumbnail of track 1 takes the large box; track 3 goes to its slot.
+        mouse::click (track (0), track (0).getLocalBounds().getCentre());
+        ASSERT_TRUE (pumpUntil ([&] { return p.shownTrack == 0; }, 3000));
+        pumpMessages (20);
+        expectAlone (0);
+
+        // "OK" brings back all four tracks and the miniature.
+        mouse::click (*p.okButton, p.okButton->getLocalBounds().getCentre());
+        ASSERT_TRUE (pumpUntil ([&] { return editor.isVisible(); }, 3000));
+        pumpMessages (20);
+        expectAllTracks();
+    }
+}
