@@ -11,20 +11,6 @@ using namespace testing_support;
 // rule, which step the mouse is over, what it repaints and what it draws.
 namespace
 {
-    // A track that remembers the area of every paint.
-    struct RecordingTrack : SeqClass
-    {
-        using SeqClass::SeqClass;
-
-        void paint (juce::Graphics& g) override
-        {
-            clips.push_back (g.getClipBounds());
-            SeqClass::paint (g);
-        }
-
-        std::vector<juce::Rectangle<int>> clips;
-    };
-
     struct TrackFixture : ::testing::Test
     {
         TrackFixture()
@@ -39,7 +25,7 @@ namespace
 
         TestProcessor processor;
         DesktopHost host { 1100, 700 };
-        RecordingTrack track { *processor, 0 };
+        SeqClass track { *processor, 0 };
     };
 
     // The pixels of area in two pictures are the same.
@@ -139,28 +125,31 @@ TEST_F (TrackFixture, ScaleMultipliesTheDesignRectangle)
 
 TEST_F (TrackFixture, AnIncomingStepRepaintsOnlyItsColumn)
 {
-    // The window's first paints go first.
-    ASSERT_TRUE (pumpUntil ([&] { return ! track.clips.empty(); }, 3000));
-
-    for (size_t seen = 0; seen != track.clips.size();)
+    // Every area the track asks to repaint, as the component hands it on.
+    struct RepaintRecorder : juce::CachedComponentImage
     {
-        seen = track.clips.size();
-        pumpMessages (150);
-    }
+        explicit RepaintRecorder (SeqClass& t) : owner (t) {}
 
-    track.clips.clear();
+        void paint (juce::Graphics& g) override     { owner.paint (g); }
+        bool invalidateAll() override               { areas.push_back (owner.getLocalBounds()); return true; }
+        bool invalidate (const juce::Rectangle<int>& area) override { areas.push_back (area); return true; }
+        void releaseResources() override {}
+
+        SeqClass& owner;
+        std::vector<juce::Rectangle<int>> areas;
+    };
+
+    auto* recorder = new RepaintRecorder (track);
+    track.setCachedComponentImage (recorder);
+    recorder->areas.clear();
+
     track.setStep (5, 70);
-    ASSERT_TRUE (pumpUntil ([&] { return ! track.clips.empty(); }, 3000));
-    pumpMessages (50);
-
-    for (const auto& clip : track.clips)
-        EXPECT_EQ (clip, juce::Rectangle<int> (160, 0, 32, 155)) << clip.toString();
+    EXPECT_EQ (recorder->areas, (std::vector<juce::Rectangle<int>> { { 160, 0, 32, 155 } }));
 
     // The value already shown repaints nothing; values are clamped.
-    track.clips.clear();
+    recorder->areas.clear();
     track.setStep (5, 70);
-    pumpMessages (100);
-    EXPECT_TRUE (track.clips.empty());
+    EXPECT_TRUE (recorder->areas.empty());
 
     track.setStep (5, 300);
     EXPECT_EQ (track.getStep (5), 127);
@@ -168,8 +157,18 @@ TEST_F (TrackFixture, AnIncomingStepRepaintsOnlyItsColumn)
     EXPECT_EQ (track.getStep (5), 0);
 
     // Out of range steps are ignored.
+    recorder->areas.clear();
     track.setStep (16, 10);
     track.setStep (-1, 10);
+    EXPECT_TRUE (recorder->areas.empty());
+
+    // Stretched over the large box, the column widens with the steps.
+    track.setLayout (88, 100, 976, 522);
+    recorder->areas.clear();
+    track.setStep (15, 99);
+    EXPECT_EQ (recorder->areas, (std::vector<juce::Rectangle<int>> { { 15 * 61, 0, 61, 522 } }));
+
+    track.setCachedComponentImage (nullptr);
 }
 
 TEST_F (TrackFixture, StepsAtRstAndOffShowNoBarAndNoLabelOnlyTheirLitButton)
