@@ -1,8 +1,9 @@
 // Cost of the processor on the host's side: construction and destruction,
 // processBlock on a 512-sample stereo block at 48 kHz (with and without MIDI
-// waiting for the host) and setParameter from the audio thread, each as a
-// share of the block's real-time budget, with allocations on the audio thread
-// counted.
+// waiting for the host), setParameter from the audio thread, and reporting a
+// whole program replacement to the host (all 184 values, on the message
+// thread), each as a share of the block's real-time budget, with allocations
+// on the audio thread counted.
 #include "BenchSupport.h"
 #include "support/NoMidiBackend.h"
 #include "synth/RavlexAudioProcessor.h"
@@ -16,6 +17,20 @@ namespace
     constexpr int blockSize = 512;
     constexpr double sampleRate = 48000.0;
     constexpr double budget = blockSize / sampleRate;   // 10.7 ms
+
+    // Stands in for the host's side of the processor: a cache of every value.
+    struct HostCache : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+        {
+            if (juce::isPositiveAndBelow (index, HostParam::count))
+                values[(size_t) index] = value;
+        }
+
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+        std::array<float, HostParam::count> values {};
+    };
 
     // Runs fn on a separate thread standing in for the host's audio thread.
     template <typename Fn>
@@ -97,15 +112,43 @@ int main()
 
     processor.getAutomationSender().flush();
 
+    // A whole program replacement reported to the host (message thread): the
+    // edit buffer alternates between two programs that differ in all 184 values.
+    HostCache host;
+    processor.addListener (&host);
+    std::array<juce::uint8, ProgramLayout::recordSize> low {}, high {};
+    for (int i = 0; i < HostParam::numProgramParams; ++i)
+        high[(size_t) i] = (juce::uint8) juce::jmax (1, (int) state.maxValues[(size_t) i]);
+
+    bool flip = false;
+    int reportedValues = 0;
+    long long reportAllocations = 0;
+    processor.getHostPresetBank().setCurrentBytes (low.data(), ProgramLayout::recordSize);
+    processor.reportEditBufferToHost();
+
+    const double report = bench::secondsPerCall ([&]
+    {
+        flip = ! flip;
+        processor.getHostPresetBank().setCurrentBytes ((flip ? high : low).data(), ProgramLayout::recordSize);
+        bench::AllocationCounter::start();
+        reportedValues = processor.reportEditBufferToHost();
+        reportAllocations = bench::AllocationCounter::stop();
+    }, 0.5, 100);
+
+    processor.removeListener (&host);
+
     bench::printRow ("construct + destroy a processor (message thread)", construct, budget);
     bench::printRow ("baseline: copy the stereo block", baseline, budget);
     bench::printRow ("processBlock, no MIDI", plain, budget);
     bench::printRow ("processBlock, 16 queued notes", withMidi, budget);
     bench::printRow ("setParameter from the audio thread", automation, budget);
+    bench::printRow ("report a whole program to the host (message thread)", report, budget);
 
     std::printf ("\nprocessBlock / baseline: %.2f (no MIDI), %.2f (16 notes)\n", plain / baseline, withMidi / baseline);
     std::printf ("allocations on the audio thread during %d blocks and %d parameter changes: %lld\n",
                  rounds + rounds / 4, rounds, allocations);
+    std::printf ("program report: %d values sent to the host, %.1f x baseline, %lld allocations on the message thread\n",
+                 reportedValues, report / baseline, reportAllocations);
 
     const bool withinBudget = plain < 0.001 * budget && withMidi < 0.001 * budget && automation < 0.001 * budget;
     std::printf ("audio-thread costs under 0.1%% of the budget: %s\n", withinBudget ? "yes" : "NO");

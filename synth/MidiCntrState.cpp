@@ -125,6 +125,13 @@ bool MidiCntrState::hasAnyListener() const noexcept
 
 void MidiCntrState::postMessage (int code, int a, int b, int c)
 {
+    if (code == MidiStateCode::editBufferReplaced || code == MidiStateCode::hostProgramSelected)
+    {
+        // The processor hears of it on the message thread (changeListenerCallback).
+        editBufferReplacedPending = true;
+        sendChangeMessage();
+    }
+
     const ScopedLock sl (lock);
 
     // Without an editor nobody drains the queue, so nothing is kept.
@@ -174,6 +181,11 @@ Array<uint32> MidiCntrState::takeChanges()
     Array<uint32> taken (changeQueue);
     changeQueue.clearQuick();
     return taken;
+}
+
+bool MidiCntrState::takeEditBufferReplaced() noexcept
+{
+    return editBufferReplacedPending.exchange (false);
 }
 
 void MidiCntrState::addListener (MidiCntrStateListener* listener)

@@ -48,12 +48,16 @@ public:
     Bank_Program* getSynthBank (int bank) const noexcept;
 
     //==============================================================================
-    // Hand-over to the message thread
+    // Hand-over to the message thread. Posting editBufferReplaced (anything
+    // that replaced the edit buffer or changed several of its parameters at
+    // once) or hostProgramSelected also tells the processor, whether or not an
+    // editor is there, so that it reports the new values to the host.
     void postMessage (int code, int a, int b, int c);
     void postCommand (int command);
     void addChange (int index, int value);
     juce::Array<juce::uint64> takeMessages();
     juce::Array<juce::uint32> takeChanges();
+    bool takeEditBufferReplaced() noexcept;   // true once after each such post
     void addListener (MidiCntrStateListener* listener);
     void removeListener (MidiCntrStateListener* listener);
     void addStateListener (stateListener* listener);
@@ -207,6 +211,7 @@ private:
     juce::CriticalSection portLock;
 
     std::atomic<Bank_Program*> pluginBank { nullptr };
+    std::atomic<bool> editBufferReplacedPending { false };
     std::atomic<bool> acceptingInput { true };
     std::atomic<int> callbacksInFlight { 0 };
 

@@ -18,6 +18,11 @@ namespace
     constexpr int programHeaderSize = 29;
 
     int nearestInt (double v) { return (int) std::nearbyint (v); }
+
+    // The VST2 host's "update display" request. The interface headers this
+    // module is built with leave it unnumbered, so JUCE's own request through
+    // updateHostDisplay reaches no real host.
+    constexpr int32 vst2UpdateDisplay = 42;
 }
 
 RavlexAudioProcessor::RavlexAudioProcessor (std::unique_ptr<MidiBackend> backend)
@@ -47,6 +52,7 @@ RavlexAudioProcessor::RavlexAudioProcessor (std::unique_ptr<MidiBackend> backend
     hostPresetBank = std::make_unique<Bank_Program> ("Program Bank");
     hostPresetBank->initialise();
     state.setPluginBank (hostPresetBank.get());
+    markHostInSync();
 
     automation.startSending();
 }
@@ -121,8 +127,16 @@ void RavlexAudioProcessor::setCurrentProgram (int index)
     if (! Bank_Program::isValidSlot (index))
         return;
 
-    state.pluginProgramIndex = index;
-    state.loadPluginProgram();
+    // Selecting the program that is already current keeps its unsaved edits:
+    // hosts select it again after restoring a project (the edit buffer came
+    // back with the bank chunk), and JUCE's VST3 wrapper never passes such a
+    // selection on at all.
+    if (index != state.readPluginProgramIndex())
+    {
+        state.pluginProgramIndex = index;
+        state.loadPluginProgram();
+    }
+
     state.postMessage (MidiStateCode::hostProgramSelected, 0, 0, 0);
 }
 
@@ -189,7 +203,16 @@ float RavlexAudioProcessor::getParameter (int index)
 const String RavlexAudioProcessor::getParameterName (int index)
 {
     if (index >= 0 && index < HostParam::numProgramParams)
-        return ParDes::parameterShortName (index);
+    {
+        auto name = ParDes::parameterShortName (index);
+
+        // VST3 wants a title for every parameter: the rows without a host
+        // name (the knob assignments and the reserved bytes) use their long name.
+        if (name.isEmpty() && wrapperType == wrapperType_VST3)
+            name = ParDes::parameterLongName (index).trim();
+
+        return name;
+    }
 
     switch (index)
     {
@@ -257,6 +280,9 @@ void RavlexAudioProcessor::setParameter (int index, float value)
 
     if (index < HostParam::numProgramParams)
     {
+        // The host holds this value now, whether or not it changes the byte.
+        hostKnownValues[(size_t) index] = v;
+
         if (v == state.getEditBufferByte (index))
             return;
 
@@ -368,7 +394,10 @@ void RavlexAudioProcessor::setProgramParameter (int index, int value, bool endGe
     const bool isHostParameter = index < HostParam::numProgramParams;
 
     if (isHostParameter)
+    {
+        hostKnownValues[(size_t) index] = value;
         reportToHost (index, value, hostRange (index, state), false);
+    }
 
     if (sendToSynth && index < ProgramLayout::numParameters)
         state.sendNrpn (state.nrpnNumbers[(size_t) index], value);
@@ -408,6 +437,72 @@ void RavlexAudioProcessor::changeListenerCallback (ChangeBroadcaster* source)
         else if (index < HostParam::count)
             setControllerValue (index, value);
     }
+
+    if (state.takeEditBufferReplaced())
+        reportEditBufferToHost();
+}
+
+pointer_sized_int RavlexAudioProcessor::handleVstManufacturerSpecific (int32, pointer_sized_int, void*, float)
+{
+    return 0;
+}
+
+void RavlexAudioProcessor::handleVstHostCallbackAvailable (std::function<VstHostCallbackType>&& callback)
+{
+    vst2Host = std::move (callback);
+}
+
+//==============================================================================
+float RavlexAudioProcessor::hostValueOf (int index, int value) const noexcept
+{
+    const int range = hostRange (index, state);
+    return range > 0 ? jlimit (0.0f, 1.0f, (float) value / (float) range) : 0.0f;
+}
+
+void RavlexAudioProcessor::markHostInSync() noexcept
+{
+    for (int i = 0; i < HostParam::numProgramParams; ++i)
+        hostKnownValues[(size_t) i] = state.getEditBufferByte (i);
+}
+
+int RavlexAudioProcessor::reportEditBufferToHost()
+{
+    const int program = jmax (0, state.pluginProgramIndex.load());
+    const bool programChanged = program != reportedProgram;
+    reportedProgram = program;
+
+    // A VST2 host records every value it is sent as automation; it re-reads
+    // the values, and the current program, when told to refresh its display.
+    if (wrapperType == wrapperType_VST)
+    {
+        markHostInSync();
+
+        if (vst2Host)
+            vst2Host (vst2UpdateDisplay, 0, 0, nullptr, 0.0f);
+
+        return 0;
+    }
+
+    int reported = 0;
+
+    for (int i = 0; i < HostParam::numProgramParams; ++i)
+    {
+        const int value = state.getEditBufferByte (i);
+        const int known = hostKnownValues[(size_t) i].exchange (value);
+
+        if (hostValueOf (i, value) == hostValueOf (i, known))
+            continue;
+
+        // No gesture: a whole program arriving is not an edit to record.
+        // JUCE's VST3 wrapper sets its controller's value and the host's.
+        sendParamChangeMessageToListeners (i, hostValueOf (i, value));
+        ++reported;
+    }
+
+    if (programChanged)
+        updateHostDisplay (ChangeDetails().withProgramChanged (true));
+
+    return reported;
 }
 
 //==============================================================================
@@ -456,6 +551,15 @@ void RavlexAudioProcessor::loadBankState (const uint8* data, int offset)
 
 void RavlexAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // The host re-reads every value after giving its own state back (JUCE's
+    // VST3 wrapper does it in setComponentState), so the restored values are
+    // not sent to it again: that would look like edits right after a project
+    // opens. A change of the current program is still reported.
+    restoreBankState (data, sizeInBytes, true);
+}
+
+void RavlexAudioProcessor::restoreBankState (const void* data, int sizeInBytes, bool hostKnowsValues)
+{
     if (data == nullptr || sizeInBytes < bankHeaderSize + ProgramLayout::bankSize)
         return;
 
@@ -463,12 +567,16 @@ void RavlexAudioProcessor::setStateInformation (const void* data, int sizeInByte
     loadBankState (bytes, bankHeaderSize);
 
     // A whole chunk also brings back the current program and the edit buffer.
-    if (sizeInBytes >= bankStateSize)
-    {
-        state.pluginProgramIndex = jlimit (0, 127, (int) bytes[bankStateSize - 1]);
-        hostPresetBank->setCurrentBytes (bytes + bankHeaderSize + ProgramLayout::bankSize, ProgramLayout::recordSize);
-        state.postMessage (MidiStateCode::editBufferReplaced, 0, 0, 0);
-    }
+    if (sizeInBytes < bankStateSize)
+        return;
+
+    state.pluginProgramIndex = jlimit (0, 127, (int) bytes[bankStateSize - 1]);
+    hostPresetBank->setCurrentBytes (bytes + bankHeaderSize + ProgramLayout::bankSize, ProgramLayout::recordSize);
+
+    if (hostKnowsValues)
+        markHostInSync();
+
+    state.postMessage (MidiStateCode::editBufferReplaced, 0, 0, 0);
 }
 
 void RavlexAudioProcessor::getCurrentProgramStateInformation (MemoryBlock& dest)
@@ -520,7 +628,8 @@ bool RavlexAudioProcessor::loadBankStateFile (const String& path)
     if (! readWholeFile (path, block))
         return false;
 
-    setStateInformation (block.getData(), (int) block.getSize());
+    // A bank file the user loads is news to the host: its values are reported.
+    restoreBankState (block.getData(), (int) block.getSize(), false);
     return true;
 }
 

@@ -14,7 +14,8 @@
 class RavlexAudioProcessor : public juce::AudioProcessor,
                              public juce::ChangeListener,
                              public juce::Timer,
-                             public juce::ChangeBroadcaster
+                             public juce::ChangeBroadcaster,
+                             public juce::VSTCallbackHandler
 {
 public:
     // backend: where the MIDI ports come from; null means the system's MIDI service.
@@ -60,6 +61,10 @@ public:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void timerCallback() override;
 
+    // JUCE's VST2 wrapper hands over the host's callback here.
+    juce::pointer_sized_int handleVstManufacturerSpecific (juce::int32, juce::pointer_sized_int, void*, float) override;
+    void handleVstHostCallbackAvailable (std::function<VstHostCallbackType>&& callback) override;
+
     //==============================================================================
     // The editing entry of every page (message thread).
     void setProgramParameter (int index, int value, bool endGestureNow, bool sendToSynth);
@@ -67,6 +72,13 @@ public:
     void beginGesture (int index);
     void endGesture (int index);
     bool isGestureOpen (int index) const;
+
+    // Tells the host the values of the program parameters that differ from
+    // what it was last told, without gestures, and the current program when it
+    // changed; the VST2 module only has the host refresh its display. Runs on
+    // the message thread after every edit-buffer replacement; returns how many
+    // values were sent.
+    int reportEditBufferToHost();
 
     // Host state chunks
     static juce::String bankStateHeader();
@@ -97,6 +109,9 @@ public:
 
 private:
     void reportToHost (int index, int value, int range, bool queueGesture);
+    float hostValueOf (int index, int value) const noexcept;
+    void markHostInSync() noexcept;
+    void restoreBankState (const void* data, int sizeInBytes, bool hostKnowsValues);
     void queueGestureEnd (int index);
     juce::String programText() const;
 
@@ -106,10 +121,17 @@ private:
 
     std::array<std::atomic<int>, HostParam::imageSize> valueImage {};
     std::array<juce::uint8, HostParam::imageSize> gestureFlags {};
+
     juce::Array<juce::int16> gestureQueue;
     int reportingIndex = -1;   // message thread: the host parameter being reported
     juce::uint32 gestureDeadline = 0;
     static constexpr int gestureHoldMs = 200, gestureTickMs = 10;
+
+    // What the host was last told of each program parameter (edit-buffer
+    // bytes), and of the current program (message thread).
+    std::array<std::atomic<int>, HostParam::numProgramParams> hostKnownValues {};
+    int reportedProgram = 0;
+    std::function<VstHostCallbackType> vst2Host;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RavlexAudioProcessor)
 };

@@ -1,4 +1,5 @@
 #include "Vst3Loader.h"
+#include "Vst3State.h"
 
 // The host's save and restore of a project: the state of the built VST3
 // bundle, taken through JUCE's hosting classes, given to a fresh instance.
@@ -6,86 +7,10 @@ namespace
 {
     using namespace juce;
 
-    constexpr int chunkSize = 33050;
-    constexpr int editBufferAt = 25 + 128 * 256;
-
-    // The host keeps the plug-in's state as XML holding, in base64, what the
-    // plug-in wrote: our bank chunk followed by the wrapper's own data.
-    MemoryBlock pluginBytes (const MemoryBlock& hostState)
-    {
-        MemoryBlock bytes;
-
-        if (auto xml = AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
-            if (auto* component = xml->getChildByName ("IComponent"))
-                bytes.fromBase64Encoding (component->getAllSubText());
-
-        return bytes;
-    }
-
-    MemoryBlock withPluginBytes (const MemoryBlock& hostState, const MemoryBlock& bytes)
-    {
-        MemoryBlock result;
-
-        if (auto xml = AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
-            if (auto* component = xml->getChildByName ("IComponent"))
-            {
-                component->deleteAllTextElements();
-                component->addTextElement (bytes.toBase64Encoding());
-                AudioProcessor::copyXmlToBinary (*xml, result);
-            }
-
-        return result;
-    }
-
-    MemoryBlock bankChunk (const MemoryBlock& hostState)
-    {
-        const auto bytes = pluginBytes (hostState);
-        return bytes.getSize() >= (size_t) chunkSize ? MemoryBlock (bytes.getData(), (size_t) chunkSize) : MemoryBlock();
-    }
-
-    MemoryBlock stateOf (AudioPluginInstance& instance)
-    {
-        MemoryBlock state;
-        instance.getStateInformation (state);
-        return state;
-    }
-
-    // A bank of 128 distinct, named programs, an edit buffer that is none of
-    // them, and program 42 as the current one.
-    MemoryBlock craftedChunk()
-    {
-        MemoryBlock chunk;
-        chunk.append ("MophoPluginBankVersion100", 25);
-
-        auto record = [] (int seed, const String& name)
-        {
-            std::array<uint8, 256> bytes {};
-
-            for (int i = 0; i < 256; ++i)
-                bytes[(size_t) i] = (uint8) ((i * 11 + seed * 29) & 0x7f);
-
-            const auto padded = name.paddedRight (' ', 16);
-
-            for (int i = 0; i < 16; ++i)
-                bytes[(size_t) (184 + i)] = (uint8) padded[i];
-
-            return bytes;
-        };
-
-        for (int slot = 0; slot < 128; ++slot)
-        {
-            const auto bytes = record (slot, "Host Sound " + String (slot).paddedLeft ('0', 3));
-            chunk.append (bytes.data(), bytes.size());
-        }
-
-        auto edited = record (1000, "Unsaved Edit");
-        edited[5] = 0;
-        chunk.append (edited.data(), edited.size());
-
-        const uint8 index = 42;
-        chunk.append (&index, 1);
-        return chunk;
-    }
+    using namespace vst3state;
+    using hosted::chunkSize;
+    using hosted::editBufferAt;
+    using hosted::craftedChunk;
 
     AudioProcessorParameter* programParameter (AudioPluginInstance& instance)
     {
