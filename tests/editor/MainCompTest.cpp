@@ -360,7 +360,12 @@ TEST (MainComp, ConnectionCheckOpensOnlyWithoutUsableSettings)
         EditorWindow first (*processor);
         EXPECT_NE (first.mainComp().getConnectionCheck(), nullptr);
         EXPECT_TRUE (first.mainComp().getConnectionCheck()->isAlwaysOnTop());
-        EXPECT_TRUE (first.mainComp().getConnectionCheck()->getBounds().isEmpty());
+        // Without any MIDI input there is no pair to search: it ends at once.
+        EXPECT_TRUE (pumpUntil ([&]
+        {
+            auto* check = first.mainComp().getConnectionCheck();
+            return check != nullptr && check->isNotConnected();
+        }, 1000));
         EXPECT_TRUE (state.scanning.load());
     }
 
