@@ -241,7 +241,12 @@ void MainComp::showAboutPanel (bool show, int autoCloseMs)
 
     aboutShown = show;
 
-    if (! show && state.scanning.load())
+    // A connection check still searching the ports goes on: the first
+    // opening's about panel closes itself after two seconds, long before a
+    // search over several devices ends.
+    const bool checkSearching = connectionCheck != nullptr && connectionCheck->isSearching();
+
+    if (! show && state.scanning.load() && ! checkSearching)
     {
         state.scanning = false;
         retire (connectionCheck);

@@ -168,10 +168,7 @@ TEST (ConnectionCheck, ClosedInTheMiddleOfItsSearchItGivesTheOldPortsBack)
     juce::Component::SafePointer<MIDI_scan> watch (&scan);
     ASSERT_TRUE (pumpUntil ([&] { return scan.getNumPairsProbed() >= 2; }, searchWait));
 
-    // The about panel closing ends a running check (as the editor's first
-    // opening does after two seconds).
-    rig.main().showAboutPanel (true, 0);
-    rig.main().showAboutPanel (false, 0);
+    rig.main().showMidiScan (false);
     ASSERT_TRUE (pumpUntil ([&] { return watch == nullptr; }, 1000));
 
     EXPECT_FALSE (rig.state().scanning.load());
@@ -180,6 +177,31 @@ TEST (ConnectionCheck, ClosedInTheMiddleOfItsSearchItGivesTheOldPortsBack)
     EXPECT_EQ (rig.ports().outputIndex.load(), 0);
     EXPECT_EQ (rig.state().portSettings[0], "Port In 3");
     EXPECT_EQ (rig.state().portSettings[1], "Port Out 1");
+}
+
+// The first opening's about panel closes itself after two seconds; the search
+// it interrupted used to end there with the old ports back.
+TEST (ConnectionCheck, AboutPanelClosingDoesNotCutTheSearchShort)
+{
+    SetupRig rig;
+    auto& scan = startCheck (rig);
+    ASSERT_TRUE (pumpUntil ([&] { return scan.getNumPairsProbed() >= 2; }, searchWait));
+
+    rig.main().showAboutPanel (true, 0);
+    rig.main().showAboutPanel (false, 0);
+    EXPECT_EQ (rig.main().getConnectionCheck(), &scan);
+    EXPECT_TRUE (rig.state().scanning.load());
+
+    ASSERT_TRUE (waitForTheEnd (scan));
+    EXPECT_FALSE (scan.isNotConnected());
+    EXPECT_EQ (rig.ports().inputIndex.load(), 1);
+    EXPECT_EQ (rig.ports().outputIndex.load(), 2);
+
+    // Once the search is over, the about panel closing ends the check as before.
+    rig.main().showAboutPanel (true, 0);
+    rig.main().showAboutPanel (false, 0);
+    EXPECT_EQ (rig.main().getConnectionCheck(), nullptr);
+    EXPECT_FALSE (rig.state().scanning.load());
 }
 
 TEST (ConnectionCheck, HintsFollowTheGlobalValues)
