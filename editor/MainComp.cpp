@@ -405,6 +405,10 @@ void MainComp::startTransfer (int transferMode, int bank)
         state.receivingBanks = true;
         state.requestSysex (SysexRequest::programDump, bank, 0);
     }
+    else if (transferMode == TransferMode::transmitBank || transferMode == TransferMode::transmitAllBanks)
+    {
+        beginTransmission (transferMode == TransferMode::transmitAllBanks ? 0 : bank);
+    }
 }
 
 void MainComp::endTransfer()

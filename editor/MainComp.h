@@ -167,6 +167,51 @@ public:
     // Overlays closed but not yet deleted.
     int getNumOverlaysAwaitingDeletion() const noexcept { return deferredDeleter.getNumPending(); }
 
+    //==============================================================================
+    // Bank work (MainCompMenus.cpp): the clipboard, the file loads and saves of
+    // the menus, the channel choice and the transmission of banks.
+
+    // One program goes out per tick of the timer while a bank is transmitted:
+    // 300 bytes take 96 ms on a MIDI cable, so the synthesizer has time to store each.
+    static constexpr int transmitIntervalMs = 150;
+
+    // The clipboard takes the edit buffer; a paste stores it into a bank slot
+    // (toSynthBank) or the edit buffer. A paste with an empty clipboard does nothing.
+    void copyEditBuffer();
+    void pasteProgram (bool toSynthBank, int bank, int slot);
+    DSI_Program* getClipboardProgram() const noexcept   { return clipboardHasProgram ? programClipboard.get() : nullptr; }
+
+    // Asks for a program-bank file and loads its ProgramDumps into synthesizer
+    // bank `bank` (slot order; fewer than 128 fill the first slots). done hears
+    // true when at least one dump was loaded; otherwise nothing changed.
+    void loadBankFromSysexFile (int bank, std::function<void (bool)> done);
+
+    // Ask for a file and write one EditBufferDump, or the 128 ProgramDumps of a
+    // synthesizer bank in slot order; the loaders read them back unchanged.
+    void saveProgramToFile (const ByteArray& editBufferDump, const juce::String& name);
+    void saveBankToFile (int bank);
+
+    // The channel menu's choice: the channel, settings slot 42 and the label.
+    void chooseChannel (int channel);
+
+    // One step of a bank transmission: the next program goes out (when the
+    // output is open) and the progress overlay moves; after the last one the
+    // transfer ends. The timer calls it no sooner than transmitIntervalMs
+    // after the program before.
+    void transmitNextProgram();
+
+    // The synthesizer bank and slot that the transmission sends next.
+    int getTransmitBank() const noexcept                { return transmitBankNumber; }
+    int getTransmitSlot() const noexcept                { return transmitSlot; }
+
+private:
+    void beginTransmission (int firstBank);
+    bool isTransmitting() const;
+    FileMan& fileDialogs();
+
+    int transmitBankNumber = 0, transmitSlot = 0;
+    double lastTransmitTime = 0.0;   // Time::getMillisecondCounterHiRes of the last program sent
+
 private:
     // Hides an overlay, takes it out of the modal state and out of this
     // component now, and deletes it once the current callback has returned.

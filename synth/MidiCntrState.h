@@ -128,7 +128,12 @@ public:
     void receiveGlobalDump (const juce::uint8* message, int size);
     void receiveIdentityReply (const juce::uint8* message, int size);
     void startBankReceive (int mode, int firstBank);
+
+    // Ends or cancels a transfer. The answer to a program request still
+    // outstanding at a cancel, when it arrives within cancelledAnswerMs, is
+    // stored into its bank slot only: it never replaces the edit buffer.
     void endTransfer();
+    static constexpr juce::uint32 cancelledAnswerMs = 2000;
 
     //==============================================================================
     // Settings and data files
@@ -212,6 +217,13 @@ private:
 
     std::atomic<Bank_Program*> pluginBank { nullptr };
     std::atomic<bool> editBufferReplacedPending { false };
+
+    // Bank receive: the program requested and not yet answered, and after a
+    // cancel the one still awaited with the time of the cancel (bank * 128 +
+    // program; -1 for none).
+    bool isAnswerToCancelledRequest (int bank, int program);
+    std::atomic<int> awaitedDump { -1 }, cancelledDump { -1 };
+    std::atomic<juce::uint32> cancelTime { 0 };
     std::atomic<bool> acceptingInput { true };
     std::atomic<int> callbacksInFlight { 0 };
 

@@ -246,6 +246,13 @@ void MidiCntrState::receiveProgramDump (const uint8* message, int size)
 
     if (! receivingBanks.load())
     {
+        if (isAnswerToCancelledRequest (bankNumber, program))
+        {
+            bank->setProgramBytes (program, record, ProgramLayout::recordSize);
+            postMessage (MidiStateCode::bankChanged, 0, 0, 0);
+            return;
+        }
+
         currentBank = bankNumber;
         currentProgram = program;
         bank->setProgramBytes (program, record, ProgramLayout::recordSize);
@@ -256,6 +263,9 @@ void MidiCntrState::receiveProgramDump (const uint8* message, int size)
     }
 
     bank->setProgramBytes (program, record, ProgramLayout::recordSize);
+
+    int answered = bankNumber * 128 + program;
+    awaitedDump.compare_exchange_strong (answered, -1);
 
     if (! transferActive.load())
         return;
@@ -308,7 +318,28 @@ void MidiCntrState::startBankReceive (int mode, int firstBank)
 
 void MidiCntrState::endTransfer()
 {
+    // No further request from here on; the one outstanding is remembered.
     transferActive = false;
+
+    if (const int awaited = awaitedDump.exchange (-1); awaited >= 0)
+    {
+        cancelTime = millisecondClock();
+        cancelledDump = awaited;
+    }
+
     receivingBanks = false;
     transferMode = TransferMode::none;
+}
+
+bool MidiCntrState::isAnswerToCancelledRequest (int bank, int program)
+{
+    int awaited = bank * 128 + program;
+
+    if (cancelledDump.load() != awaited)
+        return false;
+
+    const bool inTime = millisecondClock() - cancelTime.load() <= cancelledAnswerMs;
+
+    // One answer only: a later dump of the same program is an ordinary one.
+    return cancelledDump.compare_exchange_strong (awaited, -1) && inTime;
 }

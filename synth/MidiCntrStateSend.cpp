@@ -253,6 +253,9 @@ void MidiCntrState::requestSysex (int type, int bank, int program)
     switch (type)
     {
         case SysexRequest::programDump:
+            if (receivingBanks.load())
+                awaitedDump = (bank & 0x7f) * 128 + (program & 0x7f);
+
             bytes[3] = 0x05;
             bytes[4] = (uint8) (bank & 0x7f);
             bytes[5] = (uint8) (program & 0x7f);
@@ -292,6 +295,16 @@ MemoryBlock MidiCntrState::sysexHeader()
 void MidiCntrState::setMidiChannel (int channel)
 {
     midiChannel = jlimit (1, 16, channel);
-    setSetting (42, String (midiChannel.load()));
+
+    {
+        // The channel always lands in slot 42: a shorter list is padded first.
+        const ScopedLock sl (lock);
+
+        while (settings.size() < 43)
+            settings.add ("0");
+
+        settings.set (42, String (midiChannel.load()));
+    }
+
     resetNrpnCache();
 }

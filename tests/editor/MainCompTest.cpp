@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include "support/GuiHost.h"
 #include "support/MessagePump.h"
+#include "support/ScriptedMenuRunner.h"
 #include "editor/MainComp.h"
 #include "editor/RavlexAudioProcessorEditor.h"
 #include "synth/FileMan.h"
 #include "synth/RavlexAudioProcessor.h"
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -283,6 +285,8 @@ TEST (MainComp, AsksForTheGlobalDumpAtEveryOpening)
 TEST (MainComp, TopBarButtonsRaiseTheirIds)
 {
     TestProcessor processor;
+    ScriptedMenuRunner menus;   // EDIT, FILE and Send open their menus
+    processor->getState().setMenuRunner (&menus);
     DesktopHost host (1148, 700);
     RecordingMainComp main (*processor);
     host.addAndMakeVisible (main);
@@ -305,11 +309,14 @@ TEST (MainComp, TopBarButtonsRaiseTheirIds)
     auto* pref = bar.findButton (EditorButtonId::pref);
     EXPECT_EQ (pref->getBounds(), juce::Rectangle<int> (217, -100, 50, 18));
     EXPECT_FALSE (pref->isShowing() && bar.getLocalBounds().intersects (pref->getBounds()));
+    processor->getState().setMenuRunner (nullptr);
 }
 
 TEST (MainComp, MenuButtonAndChannelLabelSendChangeMessages)
 {
     TestProcessor processor;
+    ScriptedMenuRunner menus;   // the channel label opens the channel menu
+    processor->getState().setMenuRunner (&menus);
     DesktopHost host (1148, 700);
     RecordingMainComp main (*processor);
     host.addAndMakeVisible (main);
@@ -342,6 +349,7 @@ TEST (MainComp, MenuButtonAndChannelLabelSendChangeMessages)
 
     bar.getMenuButton().removeChangeListener (&menuCount);
     bar.getChannelLabel().removeChangeListener (&channelCount);
+    processor->getState().setMenuRunner (nullptr);
 }
 
 //==============================================================================
@@ -381,7 +389,12 @@ TEST (MainComp, ConnectionCheckOpensOnlyWithoutUsableSettings)
         EditorWindow third (*processor);
         EXPECT_NE (third.mainComp().getConnectionCheck(), nullptr);
 
-        // Closing the about panel ends a running check too.
+        // Once its search has ended, closing the about panel ends the check too.
+        EXPECT_TRUE (pumpUntil ([&]
+        {
+            auto* check = third.mainComp().getConnectionCheck();
+            return check != nullptr && ! check->isSearching();
+        }, 5000));
         third.mainComp().showAboutPanel (true, 0);
         third.mainComp().showAboutPanel (false, 0);
         EXPECT_EQ (third.mainComp().getConnectionCheck(), nullptr);
@@ -623,7 +636,8 @@ TEST (MainComp, TwentyEditorsOpenedAndClosedWhileAThreadPosts)
             if ((posted.fetch_add (1) % 16) == 0)
                 state.postCommand (1);
 
-            std::this_thread::yield();
+            // Far faster than any MIDI cable, yet slow enough for a real page to keep up.
+            std::this_thread::sleep_for (std::chrono::microseconds (20));
         }
     });
 

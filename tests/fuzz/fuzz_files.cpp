@@ -1,9 +1,12 @@
 // Fuzz target over everything that reads files or host state: the program and
 // program-bank file loaders, the settings text split, the port settings
 // parser, the bank data image, a whole start-up from the three files, and the
-// processor's state-chunk readers. The first input byte picks the reader; the
+// processor's state-chunk readers, and the library file as the librarian reads
+// it (default library and import). The first input byte picks the reader; the
 // next two give a size for the readers that only act on large inputs, whose
 // bytes repeat the rest of the input.
+#include "library/ProgramLibrary.h"
+#include "library/QelFile.h"
 #include "synth/RavlexAudioProcessor.h"
 #include "synth/FileMan.h"
 #include <cstdlib>
@@ -82,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (size < 3)
         return 0;
 
-    const int mode = data[0] % 8;
+    const int mode = data[0] % 9;
     const size_t sizeHint = ((size_t) data[1] << 8 | data[2]) % 40000;
     const auto* payload = data + 3;
     const size_t payloadSize = size - 3;
@@ -164,6 +167,38 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             const auto chunk = stretched (payload, payloadSize, sizeHint);
             processor->setStateInformation (chunk.getData(), (int) chunk.getSize());
             processor->getState().takeMessages();
+            break;
+        }
+
+        case 8:
+        {
+            // A library file, loaded as the default library and imported, then
+            // filtered, listed, edited and written back.
+            const auto file = writeInput ("library.m_l", payload, payloadSize);
+            MemoryBlock image;
+            file.loadFileAsData (image);
+
+            QelFile list;
+            list.setBounds (0, 0, 334, 510);
+            list.loadLibraryImage (image);
+            list.setFilterCategory (data[1] % 26);
+            list.refresh (data[2] & 1);
+
+            for (int row = 0; row < jmin (list.getNumRows(), 20); ++row)
+                list.recordName (list.getRowRecord (row));
+
+            list.fillStagingFromBlock (image, LibraryFile::markerSize);
+            list.commitStaging (true);
+            list.setTopRow ((int) sizeHint);
+            list.selectRow ((int) (sizeHint % 50));
+            String name;
+
+            for (size_t i = 0; i < jmin<size_t> (payloadSize, 40); ++i)
+                name += String::charToString ((juce_wchar) (payload[i] == 0 ? ' ' : payload[i]));
+
+            list.setRecordName (list.getSelectedRecord(), name);
+            list.removeSelected();
+            list.buildLibraryImage();
             break;
         }
 

@@ -183,6 +183,12 @@ namespace testing_support
         return heard;
     }
 
+    std::vector<SimulatedSynth::StoredDump> SimulatedSynth::storedDumps() const
+    {
+        const std::lock_guard<std::mutex> sl (stateMutex);
+        return stored;
+    }
+
     //==============================================================================
     void SimulatedSynth::setChannel (int newChannel)
     {
@@ -206,6 +212,12 @@ namespace testing_support
     {
         const std::lock_guard<std::mutex> sl (stateMutex);
         paced = shouldBePaced;
+    }
+
+    void SimulatedSynth::setListeningPaced (bool shouldBePaced)
+    {
+        const std::lock_guard<std::mutex> sl (stateMutex);
+        listeningPaced = shouldBePaced;
     }
 
     //==============================================================================
@@ -325,6 +337,12 @@ namespace testing_support
     {
         using clock = std::chrono::steady_clock;
         auto wireFreeAt = clock::now();
+        auto inWireFreeAt = clock::now();
+
+        const auto wireTimeOf = [] (size_t bytes)
+        {
+            return std::chrono::duration_cast<clock::duration> (std::chrono::duration<double> (secondsPerByte * (double) bytes));
+        };
 
         for (;;)
         {
@@ -352,6 +370,23 @@ namespace testing_support
                 }
             }
 
+            if (! heardBytes.empty())
+            {
+                bool isListeningPaced = false;
+
+                {
+                    const std::lock_guard<std::mutex> sl (stateMutex);
+                    isListeningPaced = listeningPaced;
+                }
+
+                if (isListeningPaced)
+                {
+                    // What was heard has arrived once its last byte is through the wire.
+                    inWireFreeAt = std::max (inWireFreeAt, clock::now()) + wireTimeOf (heardBytes.size());
+                    std::this_thread::sleep_until (inWireFreeAt);
+                }
+            }
+
             // Everything heard is handled before the next message goes out.
             for (auto byte : heardBytes)
                 parse (byte);
@@ -369,9 +404,7 @@ namespace testing_support
             if (isPaced)
             {
                 // The message has arrived once its last byte is through the wire.
-                const auto wireTime = std::chrono::duration_cast<clock::duration> (
-                    std::chrono::duration<double> (secondsPerByte * (double) toSend.size()));
-                wireFreeAt = std::max (wireFreeAt, clock::now()) + wireTime;
+                wireFreeAt = std::max (wireFreeAt, clock::now()) + wireTimeOf (toSend.size());
                 std::this_thread::sleep_until (wireFreeAt);
             }
 
@@ -527,6 +560,17 @@ namespace testing_support
                 heard.push_back ({ 14, 0, 0 });
                 reply = globalDump (std::vector<int> (globals.begin(), globals.end()));
             }
+            else if (message[3] == 0x02 && message.size() == 300)
+            {
+                // A program for one of its banks: stored there, nothing answered.
+                if (message[4] <= 2 && message[5] <= 127)
+                {
+                    unpack (message.data() + 6, banks.data() + (message[4] * 128 + message[5]) * 256);
+                    stored.push_back ({ message[4], message[5] });
+                }
+
+                return;
+            }
 
             if (reply.empty() || silent)
                 return;
@@ -556,6 +600,18 @@ namespace testing_support
 
             for (int n = 0; n < count; ++n)
                 out.push_back ((uint8) (record[start + n] & 0x7f));
+        }
+    }
+
+    void SimulatedSynth::unpack (const uint8* packed, uint8* record)
+    {
+        for (int start = 0, in = 0; start < 256; start += 7)
+        {
+            const int count = jmin (7, 256 - start);
+            const uint8 flags = packed[in++];
+
+            for (int n = 0; n < count; ++n)
+                record[start + n] = (uint8) (packed[in++] | (((flags >> n) & 1) << 7));
         }
     }
 

@@ -29,8 +29,12 @@ namespace testing_support
     // - keeps what it was played (notes, controllers, pitch bend, pressure);
     // - from its front panel: NRPN edits, renaming, notes, program selection
     //   and the two wheels, sent to the plug-in;
+    // - stores a ProgramDump it is sent (300 bytes) into the bank and slot the
+    //   dump names, and keeps the order of the dumps it stored;
     // - can stay silent, drop one answer, or pace everything it sends at the
-    //   MIDI wire rate (31,250 baud, 10 bits a byte: 320 microseconds a byte).
+    //   MIDI wire rate (31,250 baud, 10 bits a byte: 320 microseconds a byte);
+    //   it can also take what it hears at that rate (a message is handled once
+    //   its last byte is through the wire).
     //
     // Where the instrument's behaviour is not pinned down it is kept simple:
     // - the global dump carries 32 values (enough for every global the plug-in
@@ -94,12 +98,22 @@ namespace testing_support
         std::vector<Request> requests() const;
         int answersSent() const;
 
+        // The bank and slot of every ProgramDump stored, in the order they came.
+        struct StoredDump
+        {
+            int bank = 0, slot = 0;
+            bool operator== (const StoredDump& other) const { return bank == other.bank && slot == other.slot; }
+        };
+
+        std::vector<StoredDump> storedDumps() const;
+
         //==============================================================================
         // Settings
         void setChannel (int channel);        // 1-16, the channel it listens and sends on
         void setSilent (bool silent);         // hears requests, answers none
         void dropAnswer (int n = 1);          // the n-th answer from now is not sent
         void setPaced (bool paced);           // real-time wire rate for what it sends
+        void setListeningPaced (bool paced);  // real-time wire rate for what it hears
 
         //==============================================================================
         // Front panel: each changes its own state and sends the matching MIDI.
@@ -131,6 +145,7 @@ namespace testing_support
         void queueController (int controller, int value);
         void queueNrpn (int number, int value);
         static void pack (const juce::uint8* record, std::vector<juce::uint8>& out);
+        static void unpack (const juce::uint8* packed, juce::uint8* record);
 
         VirtualMidiBackend& backend;
         const juce::String outputId, inputId;
@@ -150,8 +165,9 @@ namespace testing_support
         std::vector<Request> heard;
         bool silent = false;
         int dropCountdown = 0;
-        bool paced = false;
+        bool paced = false, listeningPaced = false;
         int sentCount = 0;
+        std::vector<StoredDump> stored;
 
         // Parser (synth thread only)
         int runningStatus = 0;

@@ -373,7 +373,8 @@ TEST (MidiEndToEnd, BankReceiveAtTheWireRate)
 }
 
 // One answer lost: the receive waits where it is, harmlessly, until cancelled;
-// a late dump is then taken as a single program.
+// the late answer to the request still outstanding then only fills its slot,
+// and any other dump is taken as a single program.
 TEST (MidiEndToEnd, StalledReceiveWaits)
 {
     LinkedPlugin p;
@@ -392,13 +393,19 @@ TEST (MidiEndToEnd, StalledReceiveWaits)
     EXPECT_EQ (factorySlot (38), p.synth.program (1, 38));
     EXPECT_EQ (factorySlot (100), untouched);
 
-    // The user's cancel.
+    // The user's cancel, then the late answer.
+    const auto edited = p.editBuffer();
     p.state().endTransfer();
     p.synth.sendRaw (message (SimulatedSynth::programDump (1, 39, p.synth.program (1, 39).data())));
     ASSERT_TRUE (p.synth.waitUntilIdle());
-    EXPECT_EQ (p.editBuffer(), p.synth.program (1, 39));
+    EXPECT_EQ (p.editBuffer(), edited);
+    EXPECT_EQ (factorySlot (39), p.synth.program (1, 39));
+
+    p.synth.sendRaw (message (SimulatedSynth::programDump (1, 41, p.synth.program (1, 41).data())));
+    ASSERT_TRUE (p.synth.waitUntilIdle());
+    EXPECT_EQ (p.editBuffer(), p.synth.program (1, 41));
     EXPECT_EQ (p.state().currentBank.load(), 1);
-    EXPECT_EQ (p.state().currentProgram.load(), 39);
+    EXPECT_EQ (p.state().currentProgram.load(), 41);
     EXPECT_EQ (p.synth.requests().size(), 40u);
 }
 

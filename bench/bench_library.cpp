@@ -1,0 +1,168 @@
+// Cost of the librarian with a large library: 10,000 programs in the default
+// library file, read when the library page is built; the category filter;
+// scrolling the list by one row (the list's repaint only); saving the library
+// file; and importing the same file (with its duplicate test). Each figure
+// stands beside a baseline of the bare work in the same process: reading or
+// safely replacing the file, one pass over the records, and filling the list's
+// area with its background.
+#include "BenchSupport.h"
+#include "support/NoMidiBackend.h"
+#include "library/LibClass.h"
+#include "library/ProgramLibrary.h"
+#include "synth/DSI_Program.h"
+#include "synth/RavlexAudioProcessor.h"
+#include <cstdio>
+
+namespace
+{
+    using namespace juce;
+
+    constexpr int numPrograms = 10000;
+    constexpr double actionBudget = 0.100;   // a click the user waits for
+    constexpr double frameBudget = 0.0167;   // one frame at 60 Hz
+
+    MemoryBlock makeRecords()
+    {
+        MemoryBlock records ((size_t) numPrograms * 256, true);
+        auto* bytes = static_cast<uint8*> (records.getData());
+        Random random (4711);
+
+        for (int i = 0; i < numPrograms; ++i)
+        {
+            auto* record = bytes + (size_t) i * 256;
+
+            for (int b = 0; b < 256; ++b)
+                record[b] = (uint8) random.nextInt (128);
+
+            record[117] = (uint8) (i % 26);
+            DSI_Program::writeName (record, "Program " + String (i + 1));
+        }
+
+        return records;
+    }
+
+    void printFile (const char* what, const File& file)
+    {
+        std::printf ("  %s: %s, %lld bytes\n", what, file.getFileName().toRawUTF8(), (long long) file.getSize());
+    }
+}
+
+int main()
+{
+    bench::TemporaryHome home;
+    ScopedJuceInitialiser_GUI juce;
+
+    std::printf ("Vantorel librarian with %d programs\n\n", numPrograms);
+
+    const auto records = makeRecords();
+    const auto image = LibraryFile::buildImage (records.getData(), numPrograms);
+    const auto file = LibraryFile::defaultLibraryFile();
+    FileMan::replaceFileSafely (file, image.getData(), image.getSize());
+    printFile ("default library", file);
+
+    RavlexAudioProcessor processor (std::make_unique<testing_support::NoMidiBackend>());
+
+    // Loading: the page reads the default library when the window first shows it.
+    const double readBaseline = bench::secondsPerCall ([&]
+    {
+        MemoryBlock block;
+        file.loadFileAsData (block);
+    }, 0.5, 20);
+
+    // The page itself, empty (a page that goes writes nothing while empty).
+    const double build = bench::secondsPerCall ([&]
+    {
+        LibClass empty (processor);
+        empty.setBounds (0, 50, 1000, 528);
+    }, 0.5, 10);
+
+    auto page = std::make_unique<LibClass> (processor);
+    page->setBounds (0, 50, 1000, 528);
+
+    const double load = bench::secondsPerCall ([&] { page->loadDefaultLibrary(); }, 1.0, 10);
+
+    std::printf ("\nloading (%d records in the list)\n", page->getList().getNumRecords());
+    bench::printRow ("baseline: read the library file", readBaseline, actionBudget);
+    bench::printRow ("build the empty library page", build, actionBudget);
+    bench::printRow ("load the default library (read, rows, counters)", load, actionBudget);
+    std::printf ("  load = %.1f x read baseline\n", load / readBaseline);
+
+    // Filtering by a category and back.
+    auto& list = page->getList();
+    int category = 0;
+
+    const double passBaseline = bench::secondsPerCall ([&]
+    {
+        const auto* data = static_cast<const uint8*> (list.getLibraryData().getData());
+        volatile int hits = 0;
+
+        for (int i = 0; i < list.getNumRecords(); ++i)
+            hits = hits + (data[(size_t) i * 256 + 117] == 5 ? 1 : 0);
+    }, 0.5, 100);
+
+    const double filter = bench::secondsPerCall ([&]
+    {
+        page->categoryChosen (category);
+        category = (category + 1) % 26;
+    }, 0.5, 100);
+
+    const double listAll = bench::secondsPerCall ([&] { page->categoryChosen (26); }, 0.5, 100);
+
+    page->categoryChosen (5);
+    std::printf ("\nfiltering (category 5: %d rows)\n", list.getNumRows());
+    bench::printRow ("baseline: one pass over the category bytes", passBaseline, actionBudget);
+    bench::printRow ("choose a category (rows, counters, buttons)", filter, actionBudget);
+    bench::printRow ("LIST ALL", listAll, actionBudget);
+    std::printf ("  filter = %.1f x pass baseline\n", filter / passBaseline);
+
+    // Scrolling by one row: the list's repaint only.
+    page->categoryChosen (26);
+    Image canvas (Image::ARGB, list.getWidth(), list.getHeight(), true);
+    const int lastTop = list.getNumRows() - list.getRowsThatFit();
+    int top = 0;
+
+    const double fillBaseline = bench::secondsPerCall ([&]
+    {
+        Graphics g (canvas);
+        g.fillAll (Colour (0xff373535));
+    }, 0.5, 200);
+
+    const double scroll = bench::secondsPerCall ([&]
+    {
+        top = top < lastTop ? top + 1 : 0;
+        list.setTopRow (top);
+        Graphics g (canvas);
+        list.paintEntireComponent (g, false);
+    }, 1.0, 200);
+
+    std::printf ("\nscrolling (%d x %d list, %d rows shown)\n", list.getWidth(), list.getHeight(), list.getRowsThatFit());
+    bench::printRow ("baseline: fill the list's area", fillBaseline, frameBudget);
+    bench::printRow ("one row down and repaint the list", scroll, frameBudget);
+    std::printf ("  scroll = %.1f x fill baseline\n", scroll / fillBaseline);
+
+    // Saving, as SAVE and the page's end do it.
+    const auto saved = FileMan::settingsFolder().getChildFile ("saved.m_l");
+
+    const double writeBaseline = bench::secondsPerCall ([&]
+    {
+        FileMan::replaceFileSafely (saved, image.getData(), image.getSize());
+    }, 1.0, 10);
+
+    const double save = bench::secondsPerCall ([&] { list.saveLibraryTo (saved); }, 1.0, 10);
+
+    std::printf ("\nsaving\n");
+    printFile ("library file", saved);
+    bench::printRow ("baseline: replace the file safely with the same bytes", writeBaseline, actionBudget);
+    bench::printRow ("save the library", save, actionBudget);
+    std::printf ("  save = %.2f x replace baseline\n", save / writeBaseline);
+
+    // Importing the same file: every record against the others.
+    const double import = bench::secondsPerCall ([&] { list.fillStagingFromBlock (image, LibraryFile::markerSize); }, 0.5, 10);
+
+    std::printf ("\nimporting (%d staged)\n", list.getNumStaged());
+    bench::printRow ("stage a library file (duplicate test)", import, actionBudget);
+    std::printf ("  import = %.1f x read baseline\n", import / readBaseline);
+
+    page.reset();
+    return 0;
+}

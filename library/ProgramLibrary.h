@@ -1,0 +1,29 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// The library file (".m_l"): a 13-byte head marker, the library's records of
+// 256 bytes in library order, a 13-byte tail marker. Readers never compare the
+// markers: they skip the first 13 bytes and take every whole record after
+// them (the tail, shorter than a record, drops out). An empty library is never
+// written, so a written file holds 26 + 256 N bytes with N >= 1.
+namespace LibraryFile
+{
+    constexpr int markerSize = 13;
+    constexpr int recordSize = 256;
+    constexpr int smallestFileWithRecord = markerSize + recordSize;   // 269 bytes
+
+    // "Mopho  Libr >" and "< Mopho  Libr" (two blanks after "Mopho"), without terminator.
+    extern const char headMarker[markerSize + 1];
+    extern const char tailMarker[markerSize + 1];
+
+    // The number of whole records that begin at byte start of a block of size bytes.
+    int recordsFrom (size_t size, size_t start) noexcept;
+
+    // The file image of numRecords records (an empty block for none).
+    juce::MemoryBlock buildImage (const void* records, int numRecords);
+
+    // The default library "vurLib.m_l" in the settings folder, which keeps the
+    // library from one use of the librarian to the next.
+    juce::File defaultLibraryFile();
+}
