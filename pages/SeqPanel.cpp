@@ -57,66 +57,6 @@ namespace
         button.setBounds (scaledRect (design, s));
     }
 
-    //==============================================================================
-    // The mirror's control, on the interface the parameter control offers.
-    class MirrorCont : public QelCont
-    {
-    public:
-        explicit MirrorCont (RavlexAudioProcessor& p) : QelCont (p) {}
-
-        void setup (int parameter, const String& controlName, int x, int y, int w, int h,
-                    int, int, int, int type)
-        {
-            paramIndex = parameter;
-            displayType = type;
-            name = controlName;
-            design = { (float) x, (float) (y - 16), (float) w, (float) h };
-            setBounds (design.toNearestInt());
-        }
-
-        void setOpaqueBackground()   { setOpaque (true); }
-
-        void setScale (float s)
-        {
-            scale = s;
-            applyBounds();
-        }
-
-        void setPosition (int x, int y)
-        {
-            design.setPosition ((float) x, (float) (y - 16));
-            applyBounds();
-        }
-
-        void setControlName (const String& newName)
-        {
-            name = newName;
-            repaint();
-        }
-
-        void paint (Graphics& g) override
-        {
-            g.fillAll (boxColour);
-            g.setColour (Colours::white);
-            g.setFont (Font ("Arial", 12.0f * scale, Font::plain));
-            g.drawText (name, getLocalBounds(), Justification::centredBottom, true);
-        }
-
-        int displayType = 0;
-        String name;
-
-    private:
-        void applyBounds()
-        {
-            setBounds ((int) (design.getX() * scale), (int) (design.getY() * scale),
-                       (int) (design.getWidth() * scale), (int) (design.getHeight() * scale));
-        }
-
-        Rectangle<float> design;
-        float scale = 1.0f;
-    };
-
-    MirrorCont& asMirror (QelCont& control)  { return static_cast<MirrorCont&> (control); }
 }
 
 //==============================================================================
@@ -151,16 +91,16 @@ SeqPanel::SeqPanel (RavlexAudioProcessor& processorToUse)
 
     for (const auto& row : mirrorRows)
     {
-        auto* control = mirrorControls.add (new MirrorCont (*processor));
+        auto* control = mirrorControls.add (new QelCont (*processor));
         addAndMakeVisible (*control);
-        asMirror (*control).setup (row.parameter, row.name, row.x, row.y, row.w, row.h,
-                                   row.min, row.max, row.style, row.displayType);
+        control->setup (row.parameter, row.name, row.x, row.y, row.w, row.h,
+                        row.min, row.max, row.style, row.displayType);
     }
 
     for (auto* control : mirrorControls)
     {
         control->setVisible (true);
-        asMirror (*control).setOpaqueBackground();
+        control->setOpaqueBackground();
     }
 
     for (int k = 0; k < numTracks; ++k)
@@ -193,7 +133,7 @@ void SeqPanel::setScale (float s)
     scale = s;
 
     for (auto* control : mirrorControls)
-        asMirror (*control).setScale (s);
+        control->setScale (s);
 
     for (auto* track : tracks)
         track->setScale (s);
@@ -214,16 +154,38 @@ void SeqPanel::setScale (float s)
     }
 }
 
+void SeqPanel::nameOnOffSwitch (const String& name)
+{
+    auto* control = mirrorControls[onOffMirror];
+
+    if (control == nullptr || control->getLabel() == name)
+        return;
+
+    // The control takes its name with its setup; the value it shows survives.
+    const int shown = control->displayedValue;
+    const auto text = control->getValueText();
+    const auto& row = mirrorRows[onOffMirror];
+
+    control->setup (row.parameter, name, row.x, row.y, row.w, row.h, row.min, row.max, row.style, row.displayType);
+
+    if (shown < 0)
+        control->invalidateValue();
+    else
+        control->setDisplayedValue (shown, text);
+
+    control->repaint();
+}
+
 void SeqPanel::placeMirror (int mirror, int x, int y)
 {
     if (auto* control = mirrorControls[mirror])
-        asMirror (*control).setPosition (x, y);
+        control->setPosition (x, y);
 }
 
 void SeqPanel::showAllTracks()
 {
     singleTrack = false;
-    asMirror (*mirrorControls[onOffMirror]).setControlName (mirrorRows[onOffMirror].name);
+    nameOnOffSwitch (mirrorRows[onOffMirror].name);
 
     for (int m = 0; m < numMirrors; ++m)
         placeMirror (m, mirrorRows[m].x, mirrorRows[m].y);
@@ -260,7 +222,7 @@ void SeqPanel::showSingleTrack (int track)
         edit->setVisible (false);
 
     // The page draws the track's caption above the on/off switch instead.
-    asMirror (*mirrorControls[onOffMirror]).setControlName ({});
+    nameOnOffSwitch ({});
 
     placeMirror (tempoMirror, 926, 33);
     placeMirror (clockDivideMirror, 806, 25);
@@ -334,15 +296,10 @@ void SeqPanel::setControlValue (QelCont* control, int value)
         return;
 
     const int parameter = control->paramIndex;
-    const bool ownMirror = mirrorControls.contains (control);
-    const int displayType = ownMirror ? asMirror (*control).displayType
-                                      : (isPositiveAndBelow (parameter, ProgramLayout::numParameters)
-                                             ? (int) processor->getState().displayTypes[(size_t) parameter] : 0);
+    control->setDisplayedValue (value, ParDes::valueText (control->displayType, value));
 
-    control->setDisplayedValue (value, ParDes::valueText (displayType, value));
-
-    if (auto* mirror = getMirror (parameter))
-        mirror->setDisplayedValue (value, ParDes::valueText (asMirror (*mirror).displayType, value));
+    if (auto* mirror = getMirror (parameter); mirror != nullptr && mirror != control)
+        mirror->setDisplayedValue (value, ParDes::valueText (mirror->displayType, value));
 
     if (parameter >= 101 && parameter <= 104)
         tracks[parameter - 101]->setDestination (value);

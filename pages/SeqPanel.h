@@ -97,6 +97,7 @@ private:
     void paintAllTracks (juce::Graphics& g) const;
     void paintSingleTrack (juce::Graphics& g) const;
     void placeMirror (int mirror, int x, int y);
+    void nameOnOffSwitch (const juce::String& name);
 
     RavlexAudioProcessor* processor;
     float scale = 1.0f;
