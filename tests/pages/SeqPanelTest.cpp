@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "synth/MidiTestSupport.h"
 #include "support/GuiHost.h"
+#include "support/RepaintRecorder.h"
 #include "support/ScriptedMenuRunner.h"
 #include "editor/MainComp.h"
 #include "editor/RavlexAudioProcessorEditor.h"
@@ -493,6 +494,49 @@ TEST_F (SequencerFixture, AStepChangedOnTheSynthesizerMovesItsBar)
     EXPECT_EQ (processor->getHostPresetBank().getCurrentByte (150), 100);
 }
 
+// A step value that comes back asks for its own column to be repainted and
+// nothing else of the window, at both layouts of the track.
+TEST_F (SequencerFixture, AnIncomingStepRepaintsOnlyItsColumnInTheWindow)
+{
+    auto& editor = window->editor();
+    const auto log = RepaintRecorder::attachTo (editor);
+
+    auto check = [&] (int t, int step, int value)
+    {
+        SCOPED_TRACE (juce::String (t) + "/" + juce::String (step));
+        auto& tr = track (t);
+        const auto column = editor.getLocalArea (&tr, tr.columnBounds (step));
+
+        log->clear();
+        state().postMessage (MidiStateCode::parameterChanged, 0, parameterOf (t, step), value);
+        pumpMessages (20);
+
+        EXPECT_EQ (tr.getStep (step), value);
+        EXPECT_FALSE (log->wholeComponent);
+        ASSERT_FALSE (log->areas.isEmpty());
+
+        for (const auto& area : log->areas)
+            EXPECT_TRUE (column.contains (area)) << area.toString() << " outside " << column.toString();
+
+        // The same value again repaints nothing.
+        log->clear();
+        state().postMessage (MidiStateCode::parameterChanged, 0, parameterOf (t, step), value);
+        pumpMessages (20);
+        EXPECT_TRUE (log->areas.isEmpty());
+    };
+
+    check (1, 14, 100);
+    check (3, 0, 127);
+
+    // Shown alone, the track's columns are wider.
+    page().showSingleTrack (2);
+    pumpMessages (20);
+    check (2, 7, 33);
+    check (0, 15, 126);   // a thumbnail
+
+    editor.setCachedComponentImage (nullptr);
+}
+
 namespace
 {
     juce::Rectangle<int> scaled (int x, int y, int w, int h, float s)
@@ -511,6 +555,10 @@ namespace
 
 TEST_F (SequencerFixture, EditAThumbnailAndOkSwitchLayoutsAtBothScales)
 {
+    // The sequencer switched on, so that its LED shows through the renames.
+    synth.frontPanelEdit (100, 1);
+    ASSERT_TRUE (pumpUntil ([&] { return page().getMirror (100)->displayedValue == 1; }, longWait));
+
     struct Size { int w, h; };
 
     for (const auto& size : { Size { 1148, 700 }, Size { 574, 350 } })
@@ -543,6 +591,10 @@ TEST_F (SequencerFixture, EditAThumbnailAndOkSwitchLayoutsAtBothScales)
             for (int m = 0; m < 8; ++m)
                 EXPECT_EQ (p.mirrorControls[m]->getBounds(),
                            scaled (mirrorPlaces[m][0], mirrorPlaces[m][1], mirrorPlaces[m][2], mirrorPlaces[m][3], s)) << m;
+
+            // The on/off switch has its name back and still shows its value.
+            EXPECT_EQ (p.getMirror (100)->getLabel(), "Sequencer");
+            EXPECT_EQ (p.getMirror (100)->displayedValue, processor->getHostPresetBank().getCurrentByte (100));
 
             // The miniature editor page beside the tracks.
             EXPECT_TRUE (editor.isVisible());
@@ -582,6 +634,10 @@ TEST_F (SequencerFixture, EditAThumbnailAndOkSwitchLayoutsAtBothScales)
             EXPECT_EQ (p.mirrorControls[6]->getBounds(), scaled (806, 46, 110, 32, s));
             EXPECT_EQ (p.mirrorControls[7]->getBounds(), scaled (91, 24, 110, 16, s));
 
+            // The page draws the track's caption where the switch's name stood.
+            EXPECT_TRUE (p.getMirror (100)->getLabel().isEmpty());
+            EXPECT_EQ (p.getMirror (100)->displayedValue, processor->getHostPresetBank().getCurrentByte (100));
+
             // The editor page is away while one track is shown.
             EXPECT_FALSE (editor.isVisible());
             EXPECT_EQ (editor.getPosition(), juce::Point<int> (-2000, 23));
@@ -609,5 +665,111 @@ TEST_F (SequencerFixture, EditAThumbnailAndOkSwitchLayoutsAtBothScales)
         ASSERT_TRUE (pumpUntil ([&] { return editor.isVisible(); }, 3000));
         pumpMessages (20);
         expectAllTracks();
+    }
+}
+
+//==============================================================================
+// The mirrors show a value with their own texts (tracks 2 and 4 name value 47
+// after a sequencer's slew), whether it comes as an edit on the synthesizer or
+// with the whole edit buffer when an editor opens.
+TEST_F (SequencerFixture, MirrorsShowIncomingValuesAndTheEditBufferWithTheirOwnTexts)
+{
+    struct Case { int parameter, value; const char* text; };
+    const Case cases[] =
+    {
+        { 101, 1,   "Osc 1 Freq" },
+        { 102, 47,  "Sequencer 1 Slew" },
+        { 103, 12,  "VCA Level" },
+        { 104, 47,  "Sequencer 2 Slew" },
+        { 95,  132, "132 bpm" },
+        { 96,  6,   "16th N" },
+        { 99,  4,   "Key Step" },
+        { 100, 1,   "ON" },
+    };
+
+    auto expectShown = [&] (const char* when)
+    {
+        SCOPED_TRACE (when);
+        auto& p = page();
+
+        for (const auto& c : cases)
+        {
+            auto* mirror = p.getMirror (c.parameter);
+            ASSERT_NE (mirror, nullptr) << c.parameter;
+            EXPECT_EQ (mirror->displayedValue, c.value) << c.parameter;
+            EXPECT_EQ (mirror->getValueText(), c.text) << c.parameter;
+
+            // The editor page shows the sequencer's own controls with the same value.
+            if (c.parameter < 101)
+                EXPECT_EQ (main().getEditorPage()->controls[c.parameter]->displayedValue, c.value) << c.parameter;
+        }
+
+        // Track 1 plays oscillator 1's pitch: note names; the others numbers.
+        EXPECT_TRUE (track (0).showsNoteNames());
+
+        for (int k = 1; k < 4; ++k)
+            EXPECT_FALSE (track (k).showsNoteNames()) << k;
+    };
+
+    for (const auto& c : cases)
+    {
+        synth.frontPanelEdit (c.parameter, c.value);
+        ASSERT_TRUE (pumpUntil ([&] { return page().getMirror (c.parameter)->getValueText() == c.text; }, longWait))
+            << c.parameter;
+    }
+
+    expectShown ("edited on the synthesizer");
+
+    // A new editor fills its pages from the edit buffer.
+    window.reset();
+    window = std::make_unique<EditorWindow> (*processor);
+    main().setPage (MainComp::sequencerPageCode);
+    pumpMessages (50);
+    expectShown ("from the edit buffer");
+
+    // Tracks 1 and 3 offer the modulation destinations only; 2 and 4 also a slew.
+    for (int k = 0; k < 4; ++k)
+    {
+        auto* destination = page().getMirror (101 + k);
+        const auto items = ScriptedMenuRunner::itemsOf (destination->makeValueMenu());
+        EXPECT_EQ (destination->getMaximum(), k % 2 == 0 ? 46 : 47) << k;
+        ASSERT_FALSE (items.empty());
+        EXPECT_EQ (items.back().id, (k % 2 == 0 ? 46 : 47) + 1) << k;
+    }
+
+    EXPECT_EQ (page().getMirror (102)->getLabel(), "Seq 2 Destination.");
+}
+
+// What the user sets on a mirror goes to the synthesizer and comes back to the
+// mirror and to the editor page; a destination chooses the track's texts.
+TEST_F (SequencerFixture, MirrorEditsReachTheSynthesizerAndComeBackToBothPages)
+{
+    auto& p = page();
+
+    // The on/off switch, pressed on its LED.
+    auto* onOff = p.getMirror (100);
+    const int before = onOff->displayedValue;
+    mouse::click (*onOff, { 10, onOff->getHeight() / 2 });
+    ASSERT_TRUE (pumpUntil ([&] { return onOff->displayedValue == 1 - before; }, longWait));
+    EXPECT_EQ (takeApplied().size(), 1u);
+    EXPECT_EQ (synth.editByte (100), 1 - before);
+    EXPECT_EQ (main().getEditorPage()->controls[100]->displayedValue, 1 - before);
+
+    // Track 2's destination, chosen from its value menu.
+    auto* destination = p.getMirror (102);
+
+    struct Choice { int value; const char* text; bool noteNames; };
+    const Choice choices[] = { { 1, "Osc 1 Freq", true }, { 47, "Sequencer 1 Slew", false }, { 3, "Osc All Freq", true } };
+
+    for (const auto& c : choices)
+    {
+        menus.answerNext (c.value + 1);
+        mouse::click (*destination, { 20, 5 });
+        ASSERT_TRUE (pumpUntil ([&] { return destination->displayedValue == c.value; }, longWait)) << c.value;
+        EXPECT_EQ (menus.shown.back().target, destination);
+        EXPECT_EQ (takeApplied().size(), 1u);
+        EXPECT_EQ (synth.editByte (102), c.value);
+        EXPECT_EQ (destination->getValueText(), c.text);
+        EXPECT_EQ (track (1).showsNoteNames(), c.noteNames) << c.value;
     }
 }
