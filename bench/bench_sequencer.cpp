@@ -145,11 +145,12 @@ int main()
     const double pageRepaint = bench::secondsPerCall ([&] { paintInto (page, frame); });
     bench::printRow ("full repaint of the sequencer page alone", pageRepaint, repaintBudget);
 
-    page.showSingleTrack (2);
+    // "Edit" of track 3 as the main component follows it: the miniature editor page goes.
+    main.sequencerCommand (SeqPanelCommand::singleTrack, 2);
     const double singleRepaint = bench::secondsPerCall ([&] { paintInto (*editor, frame); });
     bench::printRow ("full repaint: track 3 large with three thumbnails", singleRepaint, repaintBudget);
     page.showAllTracks();
-    main.layoutPages();
+    main.sequencerCommand (SeqPanelCommand::allTracks, 0);
 
     std::printf ("\nfull repaint / fill baseline: %.1f\n\n", editorRepaint / fill);
 
