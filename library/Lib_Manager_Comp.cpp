@@ -84,6 +84,7 @@ void Lib_Manager_Comp::showPresetBankPage()
     {
         presetBankPage = std::make_unique<Plugin_Bank> (*processor);
         addAndMakeVisible (*presetBankPage);
+        presetBankPage->getButton (Plugin_Bank::doneButton).addListener (this);
     }
 
     presetBankPage->getPresetList().showRow (processor->getState().readPluginProgramIndex());

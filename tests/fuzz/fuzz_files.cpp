@@ -1,10 +1,13 @@
 // Fuzz target over everything that reads files or host state: the program and
 // program-bank file loaders, the settings text split, the port settings
 // parser, the bank data image, a whole start-up from the three files, and the
-// processor's state-chunk readers, and the library file as the librarian reads
-// it (default library and import). The first input byte picks the reader; the
+// processor's state-chunk readers, the library file as the librarian reads
+// it (default library and import), and the FX preset and bank files as the
+// PRESET BANK page loads and saves them. The first input byte picks the reader; the
 // next two give a size for the readers that only act on large inputs, whose
 // bytes repeat the rest of the input.
+#include "library/FxBankFile.h"
+#include "library/FxPresetFile.h"
 #include "library/ProgramLibrary.h"
 #include "library/QelFile.h"
 #include "synth/RavlexAudioProcessor.h"
@@ -85,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (size < 3)
         return 0;
 
-    const int mode = data[0] % 9;
+    const int mode = data[0] % 10;
     const size_t sizeHint = ((size_t) data[1] << 8 | data[2]) % 40000;
     const auto* payload = data + 3;
     const size_t payloadSize = size - 3;
@@ -199,6 +202,28 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             list.setRecordName (list.getSelectedRecord(), name);
             list.removeSelected();
             list.buildLibraryImage();
+            break;
+        }
+
+        case 9:
+        {
+            // An FX bank file of the size the hint gives and an FX preset file
+            // of the payload, loaded; then both saved again, whole.
+            const auto bank = stretched (payload, payloadSize, sizeHint);
+            const auto bankFile = writeInput ("bank.fxb", static_cast<const uint8*> (bank.getData()), bank.getSize());
+            FxBankFile::load (*processor, bankFile);
+            FxPresetFile::load (*processor, writeInput ("preset.fxp", payload, payloadSize));
+
+            const auto savedPreset = workFolder.getChildFile ("saved.fxp");
+            const auto savedBank = workFolder.getChildFile ("saved.fxb");
+
+            if (! FxPresetFile::save (*processor, savedPreset) || savedPreset.getSize() != FxPresetFile::fileSize)
+                std::abort();
+
+            if (! FxBankFile::save (*processor, savedBank) || savedBank.getSize() != FxBankFile::fileSize)
+                std::abort();
+
+            processor->getState().takeMessages();
             break;
         }
 
