@@ -1,4 +1,5 @@
 #include "editor/SetupImages.h"
+#include "pages/EditorPageImages.h"
 #include <BinaryData.h>
 
 namespace SetupImages
@@ -12,8 +13,5 @@ namespace SetupImages
     juce::Image globalListImage()   { return cached (BinaryData::globalList_png,   BinaryData::globalList_pngSize); }
     juce::Image globalSwitchImage() { return cached (BinaryData::globalSwitch_png, BinaryData::globalSwitch_pngSize); }
 
-    juce::Image globalKnobStrip()
-    {
-        return cached (BinaryData::globalKnobStandIn_png, BinaryData::globalKnobStandIn_pngSize);
-    }
+    juce::Image globalKnobStrip()   { return EditorPageImages::knobStripImage(); }
 }

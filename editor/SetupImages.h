@@ -11,9 +11,8 @@ namespace SetupImages
     juce::Image globalListImage();     // 200 x 18, the field of a value list
     juce::Image globalSwitchImage();   // 105 x 22: off frame at x 0, on frame at x 36, each 35 x 22
 
-    // The knob strip of the global knobs: 55 frames of 56 x 56 at a pitch of 58.
-    // The editor page's knob strip is meant here; until that page is built,
-    // a strip of the same geometry stands in for it.
+    // The knob strip of the global knobs: the editor page's strip, 55 frames
+    // of 56 x 56 at a pitch of 58.
     juce::Image globalKnobStrip();
 
     constexpr int knobFrames = 55;

@@ -45,6 +45,7 @@ void QelCont::setup (int newParamIndex, const String& name, int x, int y, int w,
 
     setBounds (x, y - 16, w, h);
     staticLayer = {};
+    valueLayoutOutdated = true;
 
     switch (style)
     {
@@ -83,6 +84,7 @@ void QelCont::setOpaqueBackground()
 void QelCont::setScale (float s)
 {
     scale = s;
+    valueLayoutOutdated = true;
     applyScaledBounds();
 }
 
@@ -126,6 +128,7 @@ void QelCont::setDisplayedValue (int value, const String& text)
         knobFrame = knobFrameFor (value, minimum, maximum);
 
     valueText = text;
+    valueLayoutOutdated = true;
 
     if (showing)
         repaint();
@@ -383,19 +386,27 @@ void QelCont::paintLabel (Graphics& g, float s)
 void QelCont::paintValueText (Graphics& g, float s)
 {
     const int w = width, h = height;
+    const auto area = style == QelContStyle::knob
+                        ? Rectangle<int> (0, px (9.0f, s), px ((float) w, s), px ((float) h, s))
+                        : Rectangle<int> (px (4.0f, s), 0, px ((float) w, s), px (20.0f, s));
 
-    if (style == QelContStyle::knob)
+    if (valueText.isEmpty() || ! g.clipRegionIntersects (area))
+        return;
+
+    if (valueLayoutOutdated)
     {
-        g.setColour (Colours::white);
-        g.setFont (arial (11.0f * s));
-        g.drawText (valueText, 0, px (9.0f, s), px ((float) w, s), px ((float) h, s), Justification::centred, true);
+        const auto font = arial ((style == QelContStyle::knob ? 11.0f : 12.0f) * s);
+        const auto a = area.toFloat();
+
+        valueLayout.clear();
+        valueLayout.addCurtailedLineOfText (font, valueText, 0.0f, 0.0f, a.getWidth(), true);
+        valueLayout.justifyGlyphs (0, valueLayout.getNumGlyphs(), a.getX(), a.getY(), a.getWidth(), a.getHeight(),
+                                   Justification::centred);
+        valueLayoutOutdated = false;
     }
-    else
-    {
-        g.setFont (arial (12.0f * s));
-        g.setColour (listTextColour);
-        g.drawText (valueText, px (4.0f, s), 0, px ((float) w, s), px (20.0f, s), Justification::centred, true);
-    }
+
+    g.setColour (style == QelContStyle::knob ? Colours::white : listTextColour);
+    valueLayout.draw (g);
 }
 
 void QelCont::paintKnobFrame (Graphics& g, float s, bool onPixelGrid)

@@ -138,6 +138,11 @@ private:
     // What a knob or a list draws the same at every value (background, list
     // field, label), kept per size; and the knob frames at the drawn size.
     juce::Image staticLayer, knobFrames;
+
+    // The value text laid out once per text and scale (as Graphics::drawText
+    // lays it out), so a repaint only draws its glyphs.
+    juce::GlyphArrangement valueLayout;
+    bool valueLayoutOutdated = true;
     juce::Rectangle<int> knobContent;
     float staticLayerScale = 0.0f;
 

@@ -264,8 +264,13 @@ void MidiCntrState::receiveProgramDump (const uint8* message, int size)
 
     bank->setProgramBytes (program, record, ProgramLayout::recordSize);
 
-    int answered = bankNumber * 128 + program;
-    awaitedDump.compare_exchange_strong (answered, -1);
+    // The request is answered; one answered while a cancel was under way is
+    // no longer awaited either.
+    const int answered = bankNumber * 128 + program;
+    int expected = answered;
+    awaitedDump.compare_exchange_strong (expected, -1);
+    expected = answered;
+    cancelledDump.compare_exchange_strong (expected, -1);
 
     if (! transferActive.load())
         return;

@@ -1,6 +1,6 @@
 // The pictures of the MIDI setup and global settings pages: the panel's close
-// box, the value-list field, the two-frame switch, and a knob strip that stands
-// in for the editor page's until that page's own strip is drawn.
+// box, the value-list field and the two-frame switch. The global knobs use the
+// editor page's knob strip.
 
 #include "Pictures.h"
 
@@ -81,49 +81,6 @@ namespace
         drawSwitchFrame (g, 0.0f, false);
         drawSwitchFrame (g, 36.0f, true);
     }
-
-    //==============================================================================
-    // 55 frames of 56 x 56 at a pitch of 58: a knob whose pointer and lit ring
-    // turn from 135 degrees left (frame 0) to 135 degrees right (frame 54).
-    void drawKnobStrip (Graphics& g)
-    {
-        constexpr int frames = 55, size = 56, pitch = 58;
-        const float startAngle = -MathConstants<float>::pi * 0.75f;
-        const float endAngle = MathConstants<float>::pi * 0.75f;
-
-        for (int f = 0; f < frames; ++f)
-        {
-            const float x0 = (float) (f * pitch);
-            const float cx = x0 + size * 0.5f, cy = size * 0.5f;
-            const float angle = startAngle + (endAngle - startAngle) * (float) f / (float) (frames - 1);
-
-            Path track;
-            track.addCentredArc (cx, cy, 24.0f, 24.0f, 0.0f, startAngle, endAngle, true);
-            g.setColour (Colour (0xff2a2f33));
-            g.strokePath (track, PathStrokeType (3.0f, PathStrokeType::curved, PathStrokeType::rounded));
-
-            if (f > 0)
-            {
-                Path lit;
-                lit.addCentredArc (cx, cy, 24.0f, 24.0f, 0.0f, startAngle, angle, true);
-                g.setColour (barOrange);
-                g.strokePath (lit, PathStrokeType (3.0f, PathStrokeType::curved, PathStrokeType::rounded));
-            }
-
-            const Rectangle<float> body (cx - 19.0f, cy - 19.0f, 38.0f, 38.0f);
-            g.setGradientFill (ColourGradient (Colour (0xff59646b), cx, cy - 19.0f, Colour (0xff161a1d), cx, cy + 19.0f, false));
-            g.fillEllipse (body);
-            g.setColour (Colour (0xff0a0c0d));
-            g.drawEllipse (body, 1.5f);
-
-            Path pointer;
-            pointer.startNewSubPath (cx, cy - 6.0f);
-            pointer.lineTo (cx, cy - 17.0f);
-            pointer.applyTransform (AffineTransform::rotation (angle, cx, cy));
-            g.setColour (Colour (0xfff3f3f3));
-            g.strokePath (pointer, PathStrokeType (2.5f, PathStrokeType::curved, PathStrokeType::rounded));
-        }
-    }
 }
 
 PictureList setupPictures()
@@ -132,7 +89,6 @@ PictureList setupPictures()
         { "globalClose.png",       30,   30, [] (Graphics& g) { drawCloseBox (g); } },
         { "globalList.png",        200,  18, [] (Graphics& g) { drawListField (g); } },
         { "globalSwitch.png",      105,  22, [] (Graphics& g) { drawSwitch (g); } },
-        { "globalKnobStandIn.png", 3188, 56, [] (Graphics& g) { drawKnobStrip (g); } },
     };
 }
 }

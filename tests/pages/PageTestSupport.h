@@ -18,9 +18,22 @@
 #include <mutex>
 #include <vector>
 
+namespace juce
+{
+    // JUCE's own dispatcher of one batch of pending messages (Linux event loop).
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
 namespace page_test
 {
     using namespace testing_support;
+
+    // Dispatches until nothing is pending any more, however long that takes on
+    // a loaded machine: whatever was posted before the call has been handled.
+    inline void drainMessages()
+    {
+        for (int batch = 0; batch < 100000 && juce::dispatchNextMessageOnSystemQueue (true); ++batch) {}
+    }
 
     // One wheel notch over target at position, through the window's peer.
     inline void wheel (juce::Component& target, juce::Point<int> position, float deltaY)
@@ -143,7 +156,9 @@ namespace page_test
         {
             pumpMessages (ms);
             synth->waitUntilIdle();
+            drainMessages();
             pumpMessages (ms);
+            drainMessages();
         }
 
         VirtualMidiBackend backend;
@@ -178,6 +193,7 @@ namespace page_test
         {
             state().postMessage (code, a, b, c);
             pumpMessages (20);
+            drainMessages();
         }
 
         TestProcessor processor;
