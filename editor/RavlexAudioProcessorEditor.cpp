@@ -1,11 +1,13 @@
 #include "editor/RavlexAudioProcessorEditor.h"
 #include "editor/MainComp.h"
 #include "synth/RavlexAudioProcessor.h"
+#include "synth/HostRouting.h"
 
 using namespace juce;
 
 RavlexAudioProcessorEditor::RavlexAudioProcessorEditor (RavlexAudioProcessor& p)
-    : AudioProcessorEditor (p), processor (p)
+    : AudioProcessorEditor (p), processor (p),
+      tooltipDelayMs (p.getState().getHostRouting().tooltipDelayMs())
 {
     tooltipWindow = std::make_unique<TooltipWindow> (nullptr, tooltipDelayMs);
 

@@ -10,14 +10,14 @@ class MainComp;
 // The window the host embeds. It takes its size from the processor, gives it
 // back on every resize (so the next editor opens at the size the user left),
 // lets the user resize it with a corner handle between fixed limits, and shows
-// tooltips. Its only content is the main component.
+// tooltips (after the delay of the processor's host routing: 700 ms in the VST3
+// module, 200 ms in the VST2 module). Its only content is the main component.
 class RavlexAudioProcessorEditor : public juce::AudioProcessorEditor,
                                    public juce::ChangeListener
 {
 public:
     static constexpr int minimumWidth = 452, minimumHeight = 150;
     static constexpr int maximumWidth = 1377, maximumHeight = 1046;
-    static constexpr int tooltipDelayMs = 700;
 
     explicit RavlexAudioProcessorEditor (RavlexAudioProcessor& processor);
     ~RavlexAudioProcessorEditor() override;
@@ -30,9 +30,11 @@ public:
     juce::ResizableCornerComponent& getCorner() noexcept             { return *corner; }
     juce::ComponentBoundsConstrainer& getBoundsConstrainer() noexcept { return *constrainer; }
     juce::TooltipWindow& getTooltipWindow() noexcept                 { return *tooltipWindow; }
+    int getTooltipDelayMs() const noexcept                           { return tooltipDelayMs; }
 
 private:
     RavlexAudioProcessor& processor;
+    const int tooltipDelayMs;
 
     // Installed first and released last: the look every child is drawn with.
     juce::SharedResourcePointer<EditorLookAndFeel> lookAndFeel;

@@ -1,6 +1,7 @@
 #include "pages/WheelCnt.h"
 #include "pages/KeyboardImages.h"
 #include "synth/MidiCntrState.h"
+#include "synth/HostRouting.h"
 
 using namespace juce;
 
@@ -56,12 +57,7 @@ void WheelCnt::setValue (int newValue, bool sendToSynth)
 
 void WheelCnt::sendWheelPosition (int position)
 {
-    const int channel = state->midiChannel.load();
-
-    if (pitch)
-        state->sendPitchBendController (channel, position * 128);
-    else
-        state->sendModWheelController (channel, position);
+    state->getHostRouting().reportWheel (pitch, position);
 }
 
 //==============================================================================

@@ -46,9 +46,11 @@ public:
     void paint (juce::Graphics&) override;
 
 private:
-    // The one place where a moved wheel leaves the editor: the pitch wheel as
-    // pitch bend (position x 128) and host parameter 441, the modulation wheel
-    // as controller 1 and host parameter 186, on the link's channel.
+    // The one place where a moved wheel leaves the editor, through the host
+    // routing: the pitch wheel as pitch bend (position x 128), the modulation
+    // wheel as controller 1, on the link's channel, to the synthesizer and to
+    // the host (host parameters 441 and 186 in the VST3 module, MIDI events in
+    // the VST2 module).
     void sendWheelPosition (int position);
 
     MidiCntrState* state;

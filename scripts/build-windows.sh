@@ -15,7 +15,7 @@ build="${1:-$top/build-windows}"
 mkdir -p "$build"
 build="$(cd "$build" && pwd)"
 jobs="${VANTOREL_JOBS:-$(nproc)}"
-vst2_params="${VANTOREL_VST2_PARAMS:-443}"
+vst2_params="${VANTOREL_VST2_PARAMS:-184}"
 
 say() { echo "[build-windows] $*"; }
 die() { echo "[build-windows] error: $*" >&2; exit 1; }

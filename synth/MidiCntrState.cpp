@@ -1,11 +1,13 @@
 #include "synth/MidiCntrState.h"
 #include "synth/MenuRunner.h"
+#include "synth/Vst3HostRouting.h"
 
 using namespace juce;
 
 MidiCntrState::MidiCntrState (std::unique_ptr<MidiBackend> backendToUse)
     : images (std::make_unique<QelResor>()),
-      backend (backendToUse != nullptr ? std::move (backendToUse) : std::make_unique<JuceMidiBackend>())
+      backend (backendToUse != nullptr ? std::move (backendToUse) : std::make_unique<JuceMidiBackend>()),
+      hostRouting (std::make_unique<Vst3HostRouting> (*this, false))
 {
     portSettings = { "NONE", "NONE", "NONE", "0" };
     initialise();
@@ -99,6 +101,16 @@ void MidiCntrState::resetNrpnReceive()
 {
     nrpnNumberMsb = 255;
     nrpnNumberLsb = 255;
+}
+
+void MidiCntrState::setHostRouting (std::unique_ptr<HostRouting> routing)
+{
+    // Incoming MIDI uses the routing once the host preset bank is there: the
+    // routing is replaced only before that.
+    jassert (pluginBank.load() == nullptr);
+
+    if (routing != nullptr)
+        hostRouting = std::move (routing);
 }
 
 void MidiCntrState::setPluginBank (Bank_Program* bank)
@@ -346,6 +358,33 @@ void MidiCntrState::recordNoteOn (int channel, int note, float velocity)
 void MidiCntrState::recordNoteOff (int channel, int note)
 {
     insertIntoHostQueue (MidiMessage::noteOff (jlimit (1, 16, channel), note & 0x7f, (uint8) 0));
+}
+
+void MidiCntrState::queueHostController (int channel, int controller, int value)
+{
+    if (channel < 1 || channel > 16 || (unsigned int) controller > 127u)
+        return;
+
+    insertIntoHostQueue (MidiMessage::controllerEvent (channel, controller, value & 0x7f));
+}
+
+void MidiCntrState::queueHostProgramChange (int channel, int program)
+{
+    if (channel < 1 || channel > 16 || (unsigned int) program > 127u)
+        return;
+
+    insertIntoHostQueue (MidiMessage::programChange (channel, program));
+}
+
+void MidiCntrState::sendPitchWheel (int channel, int value)
+{
+    if (channel >= 1 && channel <= 16)
+        insertIntoHostQueue (MidiMessage::pitchWheel (channel, jlimit (0, 16383, value)));
+
+    const ScopedLock sl (portLock);
+
+    if (portControl != nullptr)
+        portControl->sendPitchBend (channel, value);
 }
 
 void MidiCntrState::processNextMidiBuffer (MidiBuffer& hostMidi, int startSample, int numSamples)

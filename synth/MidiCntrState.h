@@ -14,6 +14,7 @@
 
 class MenuRunner;
 class FileChooserRunner;
+class HostRouting;
 
 // The non-visual heart of the plug-in: the link to the synthesizer and
 // everything more than one page needs. It owns the synthesizer banks, the MIDI
@@ -47,6 +48,11 @@ public:
     Bank_Program* getPluginBank() const noexcept           { return pluginBank.load(); }
     Bank_Program* getSynthBank (int bank) const noexcept;
 
+    // How the plug-in meets its host (VST3 behaviour until the processor
+    // hands over another routing, which it does before the host preset bank).
+    HostRouting& getHostRouting() const noexcept             { return *hostRouting; }
+    void setHostRouting (std::unique_ptr<HostRouting> routing);
+
     //==============================================================================
     // Hand-over to the message thread. Posting editBufferReplaced (anything
     // that replaced the edit buffer or changed several of its parameters at
@@ -79,6 +85,13 @@ public:
     void recordNoteOff (int channel, int note);
     void processNextMidiBuffer (juce::MidiBuffer& hostMidi, int startSample, int numSamples);
     void resetNoteStates();
+
+    // Events the editor makes for the host (the VST2 module's routing):
+    // channels 1-16; controllers and programs 0-127.
+    void queueHostController (int channel, int controller, int value);
+    void queueHostProgramChange (int channel, int program);
+    // A pitch wheel event (14-bit value) for the host, then pitch bend to the synthesizer.
+    void sendPitchWheel (int channel, int value);
 
     //==============================================================================
     // Parameter tables
@@ -115,6 +128,7 @@ public:
     void sendBankAndProgram (int channel, int bank, int program, bool sendMidi, bool updateHost);
     void sendPitchBendController (int channel, int value);
     void sendModWheelController (int channel, int value);
+    void sendChannelController (int channel, int controller, int value);   // to the synthesizer only
     void requestSysex (int type, int bank, int program);
     void checkConnection();
     static juce::MemoryBlock sysexHeader();
@@ -212,6 +226,7 @@ private:
     bool hasAnyListener() const noexcept;
 
     std::unique_ptr<MidiBackend> backend;
+    std::unique_ptr<HostRouting> hostRouting;
     std::unique_ptr<MIDI_PORTS_Control> portControl;
     juce::CriticalSection portLock;
 

@@ -1,5 +1,6 @@
 #include "synth/MidiCntrState.h"
 #include "synth/DSI_Program.h"
+#include "synth/HostRouting.h"
 
 using namespace juce;
 
@@ -42,11 +43,12 @@ void MidiCntrState::handleIncomingMidiMessage (MidiInput*, const MidiMessage& me
     const int channel = (status & 0x0f) + 1;
     const int data1 = size > 1 ? (raw[1] & 0x7f) : 0;
     const int data2 = size > 2 ? (raw[2] & 0x7f) : 0;
+    auto& host = *hostRouting;
 
     switch (status & 0xf0)
     {
         case 0x90:
-            recordIncoming (message);
+            host.handleIncomingForHost (message);
 
             if (data2 > 0)
                 postMessage (MidiStateCode::noteOn, channel, data1, data2);
@@ -55,24 +57,27 @@ void MidiCntrState::handleIncomingMidiMessage (MidiInput*, const MidiMessage& me
             break;
 
         case 0x80:
-            recordIncoming (message);
+            host.handleIncomingForHost (message);
             postMessage (MidiStateCode::noteOff, channel, data1, 0);
             break;
 
         case 0xe0:
-            recordIncoming (message);
+            host.handleIncomingForHost (message);
             postMessage (MidiStateCode::pitchBend, channel, 0, data2 * 128 + data1);
             break;
 
         case 0xa0:
         case 0xd0:
-            recordIncoming (message);
+            host.handleIncomingForHost (message);
+
+            if (host.feedsSysexStep (message))
+                sysexStep (message);
             break;
 
         case 0xc0:
         {
             currentProgram = data1;
-            recordIncoming (message);
+            host.handleIncomingForHost (message);
 
             // A program selected on the synthesizer: its values are no longer
             // the ones the send cache remembers.
@@ -93,22 +98,24 @@ void MidiCntrState::handleIncomingMidiMessage (MidiInput*, const MidiMessage& me
             {
                 case 0:  break;
                 case 1:
-                    recordIncoming (message);
+                    host.handleIncomingForHost (message);
                     postMessage (MidiStateCode::modWheel, channel, 1, data2);
                     break;
                 case 6:  nrpnValueMsb = data2;  break;
-                case 32:
-                    currentBank = data2;
-                    recordIncoming (message);
-                    break;
+                case 32: host.receiveBankSelect (data2, message); break;
                 case 38:
                     nrpnValueLsb = data2;
                     applyNrpn();
-                    sysexStep (message);
+
+                    if (host.feedsSysexStep (message))
+                        sysexStep (message);
                     break;
                 case 98: nrpnNumberLsb = data2; break;
                 case 99: nrpnNumberMsb = data2; break;
-                default: sysexStep (message); break;
+                default:
+                    if (host.feedsSysexStep (message))
+                        sysexStep (message);
+                    break;
             }
             break;
 

@@ -1,4 +1,5 @@
 #include "synth/MidiCntrState.h"
+#include "synth/HostRouting.h"
 
 using namespace juce;
 
@@ -205,10 +206,7 @@ void MidiCntrState::selectBankProgram (int bank, int program, bool sendMidi, boo
 void MidiCntrState::sendBankAndProgram (int channel, int bank, int program, bool sendMidi, bool updateHost)
 {
     if (updateHost)
-    {
-        addChange (HostParam::bank, bank);
-        addChange (HostParam::program, program);
-    }
+        hostRouting->reportProgramSelection (channel, bank, program);
 
     if (sendMidi)
     {
@@ -238,11 +236,18 @@ void MidiCntrState::sendPitchBendController (int channel, int value)
 void MidiCntrState::sendModWheelController (int channel, int value)
 {
     addChange (HostParam::modWheel, value);
+    sendChannelController (channel, 1, value);
+}
 
+void MidiCntrState::sendChannelController (int channel, int controller, int value)
+{
     const ScopedLock sl (portLock);
 
     if (portControl != nullptr)
-        portControl->sendController (channel, 1, value);
+        portControl->sendController (channel, controller, value);
+
+    if (movesNrpnSelection (controller))
+        cachedNrpnNumber = -1;
 }
 
 void MidiCntrState::requestSysex (int type, int bank, int program)

@@ -1,6 +1,8 @@
 #include "synth/RavlexAudioProcessor.h"
 #include "synth/FileMan.h"
 #include "synth/DSI_Program.h"
+#include "synth/Vst3HostRouting.h"
+#include "vst2/Vst2HostRouting.h"
 #include "editor/RavlexAudioProcessorEditor.h"
 
 using namespace juce;
@@ -19,10 +21,16 @@ namespace
 
     int nearestInt (double v) { return (int) std::nearbyint (v); }
 
-    // The VST2 host's "update display" request. The interface headers this
-    // module is built with leave it unnumbered, so JUCE's own request through
-    // updateHostDisplay reaches no real host.
-    constexpr int32 vst2UpdateDisplay = 42;
+    // The one place where the client wrapper that creates the processor
+    // decides how it meets its host: the VST2 wrapper gets the VST2 routing,
+    // every other wrapper the VST3 one.
+    std::unique_ptr<HostRouting> makeHostRouting (AudioProcessor::WrapperType wrapper, MidiCntrState& state)
+    {
+        if (wrapper == AudioProcessor::wrapperType_VST)
+            return std::make_unique<Vst2HostRouting> (state);
+
+        return std::make_unique<Vst3HostRouting> (state, wrapper == AudioProcessor::wrapperType_VST3);
+    }
 }
 
 RavlexAudioProcessor::RavlexAudioProcessor (std::unique_ptr<MidiBackend> backend)
@@ -35,6 +43,7 @@ RavlexAudioProcessor::RavlexAudioProcessor (std::unique_ptr<MidiBackend> backend
 
     valueImage[HostParam::volume] = 100;
 
+    state.setHostRouting (makeHostRouting (wrapperType, state));
     state.addChangeListener (this);
 
     const auto* display = Desktop::getInstance().getDisplays().getPrimaryDisplay();
@@ -77,7 +86,12 @@ bool RavlexAudioProcessor::acceptsMidi() const          { return true; }
 bool RavlexAudioProcessor::producesMidi() const         { return true; }
 bool RavlexAudioProcessor::hasEditor() const            { return true; }
 int RavlexAudioProcessor::getNumPrograms()              { return ProgramLayout::numSlots; }
-int RavlexAudioProcessor::getNumParameters()            { return HostParam::count; }
+int RavlexAudioProcessor::getNumParameters()            { return numHostParameters(); }
+
+int RavlexAudioProcessor::numHostParameters() const noexcept
+{
+    return state.getHostRouting().numHostParameters();
+}
 
 AudioProcessorEditor* RavlexAudioProcessor::createEditor()
 {
@@ -189,7 +203,7 @@ int RavlexAudioProcessor::getHostValue (int index) const noexcept
 
 float RavlexAudioProcessor::getParameter (int index)
 {
-    const int range = hostRange (index, state);
+    const int range = index < numHostParameters() ? hostRange (index, state) : 0;
 
     if (range <= 0)
         return 0.0f;
@@ -208,11 +222,14 @@ const String RavlexAudioProcessor::getParameterName (int index)
 
         // VST3 wants a title for every parameter: the rows without a host
         // name (the knob assignments and the reserved bytes) use their long name.
-        if (name.isEmpty() && wrapperType == wrapperType_VST3)
+        if (name.isEmpty() && state.getHostRouting().titlesEveryParameter())
             name = ParDes::parameterLongName (index).trim();
 
         return name;
     }
+
+    if (index >= numHostParameters())
+        return {};
 
     switch (index)
     {
@@ -252,6 +269,9 @@ const String RavlexAudioProcessor::getParameterText (int index)
     if (index >= 0 && index < HostParam::numProgramParams)
         return ParDes::valueText (state.displayTypes[(size_t) index], state.getEditBufferByte (index));
 
+    if (index >= numHostParameters())
+        return {};
+
     if (index == HostParam::program)
         return programText();
 
@@ -266,7 +286,7 @@ const String RavlexAudioProcessor::getParameterText (int index)
 
 void RavlexAudioProcessor::setParameter (int index, float value)
 {
-    if (index < 0 || index >= HostParam::count)
+    if (index < 0 || index >= numHostParameters())
         return;
 
     const bool onMessageThread = MessageManager::existsAndIsCurrentThread();
@@ -318,7 +338,7 @@ void RavlexAudioProcessor::beginGesture (int index)
 
     gestureFlags[(size_t) index] = 1;
 
-    if (index < HostParam::count)
+    if (index < numHostParameters())
         beginParameterChangeGesture (index);
 }
 
@@ -329,7 +349,7 @@ void RavlexAudioProcessor::endGesture (int index)
 
     gestureFlags[(size_t) index] = 0;
 
-    if (index < HostParam::count)
+    if (index < numHostParameters())
         endParameterChangeGesture (index);
 }
 
@@ -342,7 +362,7 @@ void RavlexAudioProcessor::reportToHost (int index, int value, int range, bool q
 {
     beginGesture (index);
 
-    if (index < HostParam::count)
+    if (index < numHostParameters())
     {
         const auto normalised = range > 0 ? jlimit (0.0f, 1.0f, (float) value / (float) range) : 0.0f;
         const int previous = reportingIndex;
@@ -415,7 +435,7 @@ void RavlexAudioProcessor::setProgramParameter (int index, int value, bool endGe
 
 void RavlexAudioProcessor::setControllerValue (int index, int value)
 {
-    if (index < HostParam::program || index >= HostParam::imageSize)
+    if (index < HostParam::program || index >= numHostParameters())
         return;
 
     valueImage[(size_t) index] = value;
@@ -427,15 +447,29 @@ void RavlexAudioProcessor::changeListenerCallback (ChangeBroadcaster* source)
     if (source != &state)
         return;
 
+    const int numHost = numHostParameters();
+
     for (const auto word : state.takeChanges())
     {
         const int index = ParameterChange::index (word);
         const int value = ParameterChange::value (word);
 
         if (index < HostParam::numProgramParams)
+        {
             setProgramParameter (index, value, false, false);
-        else if (index < HostParam::count)
+        }
+        else if (index < numHost)
+        {
             setControllerValue (index, value);
+        }
+        else if (index < ProgramLayout::recordSize)
+        {
+            // A byte of the record that is no host parameter here (received
+            // NRPN numbers reach indices up to 455): stored, shown, not
+            // reported. Indices beyond the record are dropped.
+            state.setEditBufferByte (index, value);
+            state.postMessage (MidiStateCode::parameterChanged, 0, index, value & 0xff);
+        }
     }
 
     if (state.takeEditBufferReplaced())
@@ -449,7 +483,7 @@ pointer_sized_int RavlexAudioProcessor::handleVstManufacturerSpecific (int32, po
 
 void RavlexAudioProcessor::handleVstHostCallbackAvailable (std::function<VstHostCallbackType>&& callback)
 {
-    vst2Host = std::move (callback);
+    state.getHostRouting().setHostCallback (std::move (callback));
 }
 
 //==============================================================================
@@ -471,18 +505,11 @@ int RavlexAudioProcessor::reportEditBufferToHost()
     const bool programChanged = program != reportedProgram;
     reportedProgram = program;
 
-    // A VST2 host records every value it is sent as automation; it re-reads
-    // the values, and the current program, when told to refresh its display.
-    if (wrapperType == wrapperType_VST)
-    {
-        markHostInSync();
+    return state.getHostRouting().reportEditBuffer (*this, programChanged);
+}
 
-        if (vst2Host)
-            vst2Host (vst2UpdateDisplay, 0, 0, nullptr, 0.0f);
-
-        return 0;
-    }
-
+int RavlexAudioProcessor::sendChangedValuesToHost (bool programChanged)
+{
     int reported = 0;
 
     for (int i = 0; i < HostParam::numProgramParams; ++i)

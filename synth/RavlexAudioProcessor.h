@@ -7,10 +7,12 @@
 #include <atomic>
 
 // The object the host creates. Audio passes through; the block's MIDI is
-// replaced by the notes the synthesizer played; the host sees 443 parameters
-// (the edit buffer's 184 program parameters, program number, controllers, poly
-// aftertouch, pitch bend and channel pressure) and 128 programs, the host
-// preset bank, whose current record is the edit buffer.
+// replaced by the host MIDI queue; the host sees 128 programs, the host preset
+// bank, whose current record is the edit buffer, and the parameters its
+// routing offers (HostRouting, chosen from the client wrapper): in the VST3
+// module 443 (the edit buffer's 184 program parameters, program number,
+// controllers, poly aftertouch, pitch bend and channel pressure), in the VST2
+// module the 184 program parameters alone.
 class RavlexAudioProcessor : public juce::AudioProcessor,
                              public juce::ChangeListener,
                              public juce::Timer,
@@ -73,12 +75,20 @@ public:
     void endGesture (int index);
     bool isGestureOpen (int index) const;
 
-    // Tells the host the values of the program parameters that differ from
-    // what it was last told, without gestures, and the current program when it
-    // changed; the VST2 module only has the host refresh its display. Runs on
-    // the message thread after every edit-buffer replacement; returns how many
-    // values were sent.
+    // Tells the host of an edit-buffer replacement the way its routing does
+    // (message thread, after every replacement); returns how many values were
+    // sent.
     int reportEditBufferToHost();
+
+    // The two ways of telling it: the values of the program parameters that
+    // differ from what the host was last told, without gestures, and the
+    // current program when it changed; or, for a host that re-reads every value
+    // when it refreshes its display, only noting that it holds them all.
+    int sendChangedValuesToHost (bool programChanged);
+    void markHostInSync() noexcept;
+
+    // Host parameters offered (the routing's choice).
+    int numHostParameters() const noexcept;
 
     // Host state chunks
     static juce::String bankStateHeader();
@@ -110,7 +120,6 @@ public:
 private:
     void reportToHost (int index, int value, int range, bool queueGesture);
     float hostValueOf (int index, int value) const noexcept;
-    void markHostInSync() noexcept;
     void restoreBankState (const void* data, int sizeInBytes, bool hostKnowsValues);
     void queueGestureEnd (int index);
     juce::String programText() const;
@@ -131,7 +140,6 @@ private:
     // bytes), and of the current program (message thread).
     std::array<std::atomic<int>, HostParam::numProgramParams> hostKnownValues {};
     int reportedProgram = 0;
-    std::function<VstHostCallbackType> vst2Host;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RavlexAudioProcessor)
 };

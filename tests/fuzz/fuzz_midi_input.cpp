@@ -4,10 +4,12 @@
 // scan flags set from the input. The open output takes the requests a bank
 // receive sends back. Nothing may crash, read out of bounds or leak, and the
 // state's queues are drained after each input as the editor and the processor
-// would.
+// would. Every input goes to two link states: one with the VST3 module's host
+// routing, one with the VST2 module's.
 //
 // Input: byte 0 holds the flags (bits 0-3) and the way the rest is cut (bits 4-7).
 #include "synth/MidiCntrState.h"
+#include "vst2/Vst2HostRouting.h"
 #include <cstdlib>
 #include <string>
 
@@ -55,10 +57,18 @@ namespace
     };
 
     File home;
-    FuzzPorts* ports = nullptr;            // owned by the state
-    MidiCntrState* state = nullptr;        // lives for the whole run
-    Bank_Program* hostBank = nullptr;
     Listener listener;
+
+    // A link state on its ports, with its host preset bank; lives for the whole run.
+    struct Linked
+    {
+        FuzzPorts* ports = nullptr;        // owned by the state
+        MidiCntrState* state = nullptr;
+        Bank_Program* hostBank = nullptr;
+    };
+
+    Linked linked[2];
+    FuzzPorts* ports = nullptr;            // those of the state being fed
 
     void deliver (const uint8* bytes, int size)
     {
@@ -161,6 +171,38 @@ namespace
         dump[dumpSize - 1] = 0xf7;
         deliver (dump, dumpSize);
     }
+
+    // One input, as the flags in its first byte say, into one link state.
+    void feed (MidiCntrState& state, const uint8* data, int size)
+    {
+        const int flags = data[0];
+        const auto* rest = data + 1;
+        const int restSize = size - 1;
+
+        state.transferActive = (flags & 1) != 0;
+        state.receivingBanks = (flags & 2) != 0;
+        state.transferMode = (flags & 4) != 0 ? TransferMode::receiveAllBanks : TransferMode::receiveBank;
+        state.scanning = (flags & 8) != 0;
+
+        switch (flags >> 4)
+        {
+            case 0: case 1: case 2: cutAtStatusBytes (rest, restSize); break;
+            case 3: case 4:         cutIntoSysexFragments (rest, restSize); break;
+            case 5: case 6: case 7: cutIntoWholeMessages (rest, restSize); break;
+            case 8: case 9:         cutByLengthPrefix (rest, restSize); break;
+            case 10: case 11:       deliverDumpOfSize (rest, restSize, 0x02, ProgramLayout::programDumpSize); break;
+            case 12:                deliverDumpOfSize (rest, restSize, 0x03, ProgramLayout::editBufferDumpSize); break;
+            case 13:                deliverDumpOfSize (rest, restSize, 0x0f, 4 + 2 * (restSize % 128) + 1); break;
+            default:                cutIntoWholeMessages (rest, restSize / 2);
+                                    cutAtStatusBytes (rest + restSize / 2, restSize - restSize / 2); break;
+        }
+
+        // What the editor and the processor would take; the host's block too.
+        state.takeMessages();
+        state.takeChanges();
+        MidiBuffer hostMidi;
+        state.processNextMidiBuffer (hostMidi, 0, 512);
+    }
 }
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
@@ -181,17 +223,26 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
     initialiseJuce_GUI();
 
-    auto backend = std::make_unique<FuzzPorts>();
-    ports = backend.get();
-    state = new MidiCntrState (std::move (backend));
-    state->selectInputPort (1);
-    state->selectOutputPort (1);
+    for (int n = 0; n < 2; ++n)
+    {
+        auto& l = linked[n];
+        auto backend = std::make_unique<FuzzPorts>();
+        l.ports = backend.get();
+        l.state = new MidiCntrState (std::move (backend));
+        l.state->selectInputPort (1);
+        l.state->selectOutputPort (1);
 
-    // As the processor does: a filled host preset bank, then handed over.
-    hostBank = new Bank_Program ("Program Bank");
-    hostBank->initialise();
-    state->setPluginBank (hostBank);
-    state->addListener (&listener);
+        // As the processor does: the routing of its module, then a filled host
+        // preset bank, handed over.
+        if (n == 1)
+            l.state->setHostRouting (std::make_unique<Vst2HostRouting> (*l.state));
+
+        l.hostBank = new Bank_Program ("Program Bank");
+        l.hostBank->initialise();
+        l.state->setPluginBank (l.hostBank);
+        l.state->addListener (&listener);
+    }
+
     return 0;
 }
 
@@ -200,32 +251,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (size < 1 || size > 8192)
         return 0;
 
-    const int flags = data[0];
-    const auto* rest = data + 1;
-    const int restSize = (int) size - 1;
-
-    state->transferActive = (flags & 1) != 0;
-    state->receivingBanks = (flags & 2) != 0;
-    state->transferMode = (flags & 4) != 0 ? TransferMode::receiveAllBanks : TransferMode::receiveBank;
-    state->scanning = (flags & 8) != 0;
-
-    switch (flags >> 4)
+    for (auto& l : linked)
     {
-        case 0: case 1: case 2: cutAtStatusBytes (rest, restSize); break;
-        case 3: case 4:         cutIntoSysexFragments (rest, restSize); break;
-        case 5: case 6: case 7: cutIntoWholeMessages (rest, restSize); break;
-        case 8: case 9:         cutByLengthPrefix (rest, restSize); break;
-        case 10: case 11:       deliverDumpOfSize (rest, restSize, 0x02, ProgramLayout::programDumpSize); break;
-        case 12:                deliverDumpOfSize (rest, restSize, 0x03, ProgramLayout::editBufferDumpSize); break;
-        case 13:                deliverDumpOfSize (rest, restSize, 0x0f, 4 + 2 * (restSize % 128) + 1); break;
-        default:                cutIntoWholeMessages (rest, restSize / 2);
-                                cutAtStatusBytes (rest + restSize / 2, restSize - restSize / 2); break;
+        ports = l.ports;
+        feed (*l.state, data, (int) size);
     }
 
-    // What the editor and the processor would take; the host's block too.
-    state->takeMessages();
-    state->takeChanges();
-    MidiBuffer hostMidi;
-    state->processNextMidiBuffer (hostMidi, 0, 512);
     return 0;
-}
+} 

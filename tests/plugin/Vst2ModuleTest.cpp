@@ -1,94 +1,111 @@
 #include <gtest/gtest.h>
-#include <pluginterfaces/fst/aeffectx.h>
-#include <juce_core/juce_core.h>
-#include <dlfcn.h>
+#include "RawVst2Host.h"
+#include "HostedPrograms.h"
 #include <cstring>
 
-// The VST2 module through its raw entry point, as a minimal host calls it
-// (JUCE's own VST2 hosting is not used with these interface headers).
+// The VST2 module through its raw entry point, as a minimal host calls it.
 namespace
 {
-    using EntryPoint = AEffect* (*) (audioMasterCallback);
-
-    t_fstPtrInt hostCallback (AEffect*, int opcode, int, t_fstPtrInt, void*, float)
-    {
-        return opcode == audioMasterVersion ? 2400 : 0;
-    }
+    using namespace raw_vst2;
 
     struct Vst2Module : ::testing::Test
     {
         void SetUp() override
         {
-            handle = dlopen (VANTOREL_VST2_MODULE, RTLD_NOW | RTLD_LOCAL);
-            ASSERT_NE (handle, nullptr) << dlerror();
-            auto entry = reinterpret_cast<EntryPoint> (dlsym (handle, "VSTPluginMain"));
-            ASSERT_NE (entry, nullptr);
-            effect = entry (&hostCallback);
-            ASSERT_NE (effect, nullptr);
-            dispatch (effOpen);
+            ASSERT_NE (module.handle, nullptr) << dlerror();
+            hostLog().forget();
+            effect = std::make_unique<Effect> (module);
+            ASSERT_NE (effect->effect, nullptr);
         }
 
         void TearDown() override
         {
-            if (effect != nullptr)
-                dispatch (effClose);
-
-            if (handle != nullptr)
-                dlclose (handle);
+            effect.reset();
         }
 
-        t_fstPtrInt dispatch (int opcode, int index = 0, t_fstPtrInt value = 0, void* ptr = nullptr, float opt = 0.0f)
-        {
-            return effect->dispatcher (effect, opcode, index, value, ptr, opt);
-        }
+        AEffect& fx()   { return *effect->effect; }
 
-        juce::String text (int opcode, int index = 0)
-        {
-            char buffer[256] = {};
-            dispatch (opcode, index, 0, buffer);
-            return juce::String (buffer);
-        }
-
-        void* handle = nullptr;
-        AEffect* effect = nullptr;
+        Module module { VANTOREL_VST2_MODULE };
+        std::unique_ptr<Effect> effect;
     };
 }
 
 TEST_F (Vst2Module, AnswersWhatAHostAsks)
 {
-    EXPECT_EQ (effect->magic, 0x56737450);          // 'VstP'
-    EXPECT_EQ (effect->uniqueID, 0x52787770);       // 'Rxwp'
-    EXPECT_EQ (effect->version, 300);
-    EXPECT_EQ (effect->numInputs, 2);
-    EXPECT_EQ (effect->numOutputs, 2);
-    EXPECT_EQ (effect->numParams, 443);
-    EXPECT_EQ (effect->numPrograms, 128);
-    EXPECT_NE (effect->flags & effFlagsProgramChunks, 0);
+    EXPECT_EQ (fx().magic, 0x56737450);          // 'VstP'
+    EXPECT_EQ (fx().uniqueID, 0x52787770);       // 'Rxwp'
+    EXPECT_EQ (fx().version, 300);
+    EXPECT_EQ (fx().numInputs, 2);
+    EXPECT_EQ (fx().numOutputs, 2);
+    EXPECT_EQ (fx().numParams, 184);
+    EXPECT_EQ (fx().numPrograms, 128);
+    EXPECT_NE (fx().flags & effFlagsProgramChunks, 0);
 
-    EXPECT_EQ (text (effGetVendorString), "Brennmarok");
-    EXPECT_EQ (text (effGetEffectName), "Vantorel");
-    EXPECT_EQ (text (effGetParamName, 186).substring (0, 8), juce::String ("MOD WHEEL").substring (0, 8));
-    EXPECT_EQ (text (effGetProgramNameIndexed, 5).trimEnd(), "Untitled");
+    EXPECT_EQ (effect->text (effGetVendorString), "Brennmarok");
+    EXPECT_EQ (effect->text (effGetEffectName), "Vantorel");
+    EXPECT_EQ (effect->text (effGetProgramNameIndexed, 5).trimEnd(), "Untitled");
+
+    // It receives MIDI events and sends them.
+    for (const auto* what : { "receiveVstEvents", "receiveVstMidiEvent", "sendVstEvents", "sendVstMidiEvent" })
+        EXPECT_TRUE (effect->canDo (what)) << what;
+
+    // The program parameters are its parameters, with their names.
+    for (const int index : { 0, 21, 120, 183 })
+        EXPECT_EQ (effect->text (effGetParamName, index), ParDes::parameterShortName (index)) << index;
+
+    EXPECT_EQ (effect->text (effGetParamName, 184), "");
+    EXPECT_EQ (effect->text (effGetParamName, 186), "");
+}
+
+TEST_F (Vst2Module, ParametersPastTheProgramParametersDoNothing)
+{
+    effect->start();
+    const auto before = effect->chunk (0);
+    hostLog().forget();
+
+    EXPECT_EQ (fx().getParameter (&fx(), 200), 0.0f);
+    EXPECT_EQ (fx().getParameter (&fx(), 184), 0.0f);
+
+    for (const int index : { 184, 186, 217, 441 })
+        fx().setParameter (&fx(), index, 1.0f);
+
+    EXPECT_TRUE (effect->nextBlock().empty());
+    juce::Thread::sleep (300);
+    effect->process();
+
+    EXPECT_EQ (effect->chunk (0), before);
+    EXPECT_EQ (hostLog().count (audioMasterAutomate), 0);
+    EXPECT_EQ (hostLog().count (audioMasterProcessEvents), 0);
+    EXPECT_EQ (hostLog().count (audioMasterBeginEdit), 0);
+
+    // A program parameter still takes the host's value.
+    fx().setParameter (&fx(), 20, 1.0f);
+    EXPECT_EQ (fx().getParameter (&fx(), 20), 1.0f);
 }
 
 TEST_F (Vst2Module, ChunksAreTheBankAndProgramStates)
 {
-    void* data = nullptr;
-    const auto bankSize = dispatch (effGetChunk, 0, 0, &data);
-    ASSERT_EQ (bankSize, 33050);
-    ASSERT_NE (data, nullptr);
-    EXPECT_EQ (std::memcmp (data, "MophoPluginBankVersion100", 25), 0);
+    const auto bank = effect->chunk (0);
+    ASSERT_EQ (bank.getSize(), 33050u);
+    EXPECT_EQ (std::memcmp (bank.getData(), "MophoPluginBankVersion100", 25), 0);
 
-    const auto programSize = dispatch (effGetChunk, 1, 0, &data);
-    ASSERT_EQ (programSize, 285);
-    EXPECT_EQ (std::memcmp (data, "MophoPluginSettingsVersion100", 29), 0);
+    const auto program = effect->chunk (1);
+    ASSERT_EQ (program.getSize(), 285u);
+    EXPECT_EQ (std::memcmp (program.getData(), "MophoPluginSettingsVersion100", 29), 0);
+
+    // A bank chunk given to another instance comes back as it was.
+    const auto crafted = hosted::craftedChunk();
+    Effect other (module);
+    ASSERT_NE (other.effect, nullptr);
+    other.setChunk (0, crafted);
+    EXPECT_EQ (other.chunk (0), crafted);
+    EXPECT_EQ (other.dispatch (effGetProgram), 42);
+    EXPECT_EQ (other.text (effGetProgramNameIndexed, 7).trimEnd(), "Host Sound 007");
 }
 
 TEST_F (Vst2Module, PassesAudioThroughBitForBit)
 {
-    dispatch (effSetSampleRate, 0, 0, nullptr, 48000.0f);
-    dispatch (effSetBlockSize, 0, 512);
-    dispatch (effMainsChanged, 0, 1);
+    effect->start();
 
     std::vector<float> inL (512), inR (512), outL (512, 9.0f), outR (512, 9.0f);
     juce::Random random (3);
@@ -100,9 +117,8 @@ TEST_F (Vst2Module, PassesAudioThroughBitForBit)
 
     float* inputs[] = { inL.data(), inR.data() };
     float* outputs[] = { outL.data(), outR.data() };
-    effect->processReplacing (effect, inputs, outputs, 512);
+    fx().processReplacing (&fx(), inputs, outputs, 512);
 
     EXPECT_EQ (outL, inL);
     EXPECT_EQ (outR, inR);
-    dispatch (effMainsChanged, 0, 0);
 }

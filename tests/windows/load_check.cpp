@@ -2,9 +2,11 @@
 //
 //   Vantorel.vst3  LoadLibrary of Contents\x86_64-win\Vantorel.vst3 in the bundle,
 //                  InitDll, the factory and its classes, a component with its
-//                  buses, an edit controller joined to it, shutdown, ExitDll.
+//                  buses, an edit controller joined to it with its 443
+//                  parameters, shutdown, ExitDll.
 //   Vantorel.dll   VSTPluginMain with a small host callback, the effect's
-//                  fields, its names, MIDI abilities and state chunks, effClose.
+//                  fields (184 parameters), its names, MIDI abilities and state
+//                  chunks, effClose.
 //
 // It also checks that the plug-in keeps its files in the folder "RavlexSettings"
 // beside the user's application-data folder that the shell reports.
@@ -49,7 +51,8 @@ namespace
 
     constexpr int vst2UniqueId = CCONST ('R', 'x', 'w', 'p');
     constexpr int vst2Version = 300;
-    constexpr int vst2DefaultParameterCount = 443;
+    constexpr int vst2DefaultParameterCount = 184;
+    constexpr int vst3ParameterCount = 443;   // besides the wrapper's own bypass and program parameters
     constexpr int programCount = 128;
     constexpr int audioChannels = 2;
     constexpr VstIntPtr bankChunkSize = 33050;
@@ -463,7 +466,22 @@ namespace
         {
             report.equal ("vst3 connect component", componentPoint->connect (controllerPoint), kResultOk);
             report.equal ("vst3 connect controller", controllerPoint->connect (componentPoint), kResultOk);
-            report.note ("vst3 controller parameters", std::to_string (controller->getParameterCount()));
+            // The plug-in's own parameters: all but the bypass and program
+            // parameters that JUCE's wrapper adds.
+            const auto total = controller->getParameterCount();
+            int own = 0;
+
+            for (int32 i = 0; i < total; ++i)
+            {
+                Vst::ParameterInfo info {};
+
+                if (controller->getParameterInfo (i, info) == kResultOk
+                     && (info.flags & (Vst::ParameterInfo::kIsBypass | Vst::ParameterInfo::kIsProgramChange)) == 0)
+                    ++own;
+            }
+
+            report.note ("vst3 controller parameters, all", std::to_string (total));
+            report.equal ("vst3 parameters", own, vst3ParameterCount);
             componentPoint->disconnect (controllerPoint);
             controllerPoint->disconnect (componentPoint);
         }

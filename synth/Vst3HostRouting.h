@@ -1,0 +1,36 @@
+#pragma once
+
+#include "synth/HostRouting.h"
+
+class MidiCntrState;
+
+// The host routing of the VST3 module, and of every wrapper other than VST2:
+// 443 host parameters; program selections, wheels and what the synthesizer
+// plays or moves reach the host as host parameters (program 184, bank 217,
+// controllers, aftertouch, pitch bend 441, channel pressure) and notes as host
+// MIDI; a replaced edit buffer is reported value by value.
+class Vst3HostRouting : public HostRouting
+{
+public:
+    static constexpr int tooltipDelay = 700;
+
+    // titleEveryParameter: the VST3 wrapper, whose hosts need a title for each.
+    Vst3HostRouting (MidiCntrState& state, bool titleEveryParameter);
+
+    int numHostParameters() const noexcept override;
+    bool titlesEveryParameter() const noexcept override    { return titles; }
+    int tooltipDelayMs() const noexcept override           { return tooltipDelay; }
+
+    void reportProgramSelection (int channel, int bank, int program) override;
+    void reportWheel (bool pitch, int position) override;
+    void handleIncomingForHost (const juce::MidiMessage& message) override;
+    void receiveBankSelect (int bank, const juce::MidiMessage& message) override;
+    bool feedsSysexStep (const juce::MidiMessage& message) const noexcept override;
+    int reportEditBuffer (RavlexAudioProcessor& processor, bool programChanged) override;
+
+private:
+    MidiCntrState& state;
+    const bool titles;
+
+    JUCE_DECLARE_NON_COPYABLE (Vst3HostRouting)
+};
