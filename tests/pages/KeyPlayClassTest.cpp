@@ -431,6 +431,10 @@ TEST (RealXInput, ComputerKeysPlayTheSynthesizerThroughTheFocusedStrip)
             continue;
         }
 
+        // A note-off a slow earlier attempt let through late belongs to that attempt.
+        pumpMessages (50);
+        plugin.takeSent();
+
         ASSERT_TRUE (run ({ "keydown", "z" }));
         const bool struck = pumpUntil ([&] { return sentCount() >= 1; }, 3000);
         const auto shown = strip.getDisplayText();
