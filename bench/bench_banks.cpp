@@ -167,8 +167,9 @@ namespace
 
         const double wire = 128 * dumpWireSeconds;
         const double paced = 127 * MainComp::transmitIntervalMs / 1000.0 + dumpWireSeconds;
-        const bool equal = synth.bankImage (0) == std::vector<uint8> (state.getSynthBank (0)->bankData(),
-                                                                       state.getSynthBank (0)->bankData() + ProgramLayout::bankSize);
+        const auto bankA = state.getSynthBank (0)->getBankBlock();
+        const auto* bankAData = static_cast<const uint8*> (bankA.getData());
+        const bool equal = synth.bankImage (0) == std::vector<uint8> (bankAData, bankAData + bankA.getSize());
 
         std::printf ("bank A to the simulated synthesizer at 31,250 baud: %.2f s%s\n", seconds, done ? "" : " (not finished)");
         std::printf ("  on the wire alone, 128 x 96 ms:                 %.2f s (ratio %.2f)\n", wire, seconds / wire);

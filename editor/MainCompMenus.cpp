@@ -607,7 +607,7 @@ void MainComp::transmitNextProgram()
 
     // With the output closed nothing goes out and nothing moves: the overlay
     // stays until "CANCEL", as a receive from a silent synthesizer does.
-    if (! sendProgramDump (state, bank->slotData (transmitSlot), transmitBankNumber, transmitSlot))
+    if (! sendProgramDump (state, bank->copyProgram (transmitSlot).data(), transmitBankNumber, transmitSlot))
         return;
 
     lastTransmitTime = Time::getMillisecondCounterHiRes();

@@ -307,7 +307,7 @@ void LibClass::importProgramBankFile()
 void LibClass::importHostPresetBank()
 {
     const auto& bank = processor->getHostPresetBank();
-    list->fillStagingFromBlock (MemoryBlock (bank.bankData(), (size_t) ProgramLayout::bankSize), 0);
+    list->fillStagingFromBlock (bank.getBankBlock(), 0);
 }
 
 void LibClass::offerStaged()

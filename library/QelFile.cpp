@@ -114,7 +114,9 @@ void QelFile::fillStagingFromBank (const Bank_Program& bank, int count)
 {
     // A bank never holds more than 128 programs: nothing past them is staged.
     count = jlimit (0, ProgramLayout::numSlots, count);
-    fillStagingFromBlock (MemoryBlock (bank.bankData(), (size_t) count * recordSize), 0);
+    auto image = bank.getBankBlock();
+    image.setSize ((size_t) count * recordSize);
+    fillStagingFromBlock (image, 0);
 }
 
 void QelFile::importProgramBankFile (std::function<void()> done)

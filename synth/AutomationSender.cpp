@@ -27,12 +27,16 @@ void AutomationSender::stopSending()
 
 bool AutomationSender::push (int index, int value) noexcept
 {
-    const auto scope = fifo.write (1);
+    {
+        const SpinLock::ScopedLockType sl (pushLock);
+        const auto scope = fifo.write (1);
 
-    if (scope.blockSize1 + scope.blockSize2 == 0)
-        return false;
+        if (scope.blockSize1 + scope.blockSize2 == 0)
+            return false;
 
-    items[(size_t) (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)] = { index, value };
+        items[(size_t) (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)] = { index, value };
+    }
+
     wake.signal();
     return true;
 }

@@ -8,8 +8,10 @@ class MidiCntrState;
 // Host automation that arrives on the audio thread (or any thread other than
 // the message thread) is stored at once by the processor; what follows (the
 // MIDI to the synthesizer and the message for the editor) is handed to this
-// worker through a lock-free FIFO, in order. push() never allocates and never
-// waits on the MIDI output or on listeners.
+// worker through a FIFO, in order. push() never allocates and never waits on
+// the MIDI output or on listeners. Hosts may automate from more than one thread
+// at once (the audio thread and a thread of their own), so producers take
+// turns on a spin lock held only while one item is written.
 class AutomationSender : private juce::Thread
 {
 public:
@@ -33,7 +35,8 @@ private:
     static constexpr int capacity = 8192;
 
     MidiCntrState& state;
-    juce::AbstractFifo fifo { capacity };
+    juce::AbstractFifo fifo { capacity };     // one reader (the worker); writers under pushLock
+    juce::SpinLock pushLock;
     std::array<Item, capacity> items {};
     juce::WaitableEvent wake;
     juce::CriticalSection sendLock;   // held while items are being sent (flush waits on it)

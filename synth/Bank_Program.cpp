@@ -17,14 +17,25 @@ Bank_Program::Bank_Program (const String& name)
 
 Bank_Program::~Bank_Program() = default;
 
+void Bank_Program::storeBytes (AtomicByte* dest, const uint8* source, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        dest[i].store (source[i], std::memory_order_relaxed);
+}
+
+void Bank_Program::loadBytes (const AtomicByte* source, uint8* dest, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        dest[i] = source[i].load (std::memory_order_relaxed);
+}
+
 void Bank_Program::replaceBank (const uint8* source, int available) noexcept
 {
-    const int count = jlimit (0, ProgramLayout::bankSize, available);
+    const int count = source != nullptr ? jlimit (0, ProgramLayout::bankSize, available) : 0;
+    storeBytes (bank.data(), source, count);
 
-    if (count > 0)
-        std::memcpy (bank.data(), source, (size_t) count);
-
-    std::fill (bank.begin() + count, bank.end(), (uint8) 0);
+    for (int i = count; i < ProgramLayout::bankSize; ++i)
+        bank[(size_t) i].store (0, std::memory_order_relaxed);
 }
 
 void Bank_Program::initialise()
@@ -33,8 +44,10 @@ void Bank_Program::initialise()
     const auto& record = program.getData();
     setCurrentBytes (record.begin(), record.size());
 
+    const auto filled = copyCurrent();
+
     for (int slot = 0; slot < ProgramLayout::numSlots; ++slot)
-        std::memcpy (bank.data() + slot * ProgramLayout::recordSize, current.data(), (size_t) ProgramLayout::recordSize);
+        storeBytes (slotBytes (slot), filled.data(), ProgramLayout::recordSize);
 }
 
 void Bank_Program::loadFactoryBank (int bankNumber)
@@ -74,7 +87,7 @@ void Bank_Program::overlayDataImage (int bankNumber, const MemoryBlock& image)
     const uint8* start = nullptr;
 
     if (const int available = dataImageBytes (bankNumber, image, start); available > 0)
-        std::memcpy (bank.data(), start, (size_t) available);
+        storeBytes (bank.data(), start, available);
 }
 
 ByteArray Bank_Program::getProgram (int slot) const
@@ -82,17 +95,14 @@ ByteArray Bank_Program::getProgram (int slot) const
     if (! isValidSlot (slot))
         return {};
 
-    return ByteArray (slotData (slot), ProgramLayout::recordSize);
+    const auto record = copyProgram (slot);
+    return ByteArray (record.data(), ProgramLayout::recordSize);
 }
 
 MemoryBlock Bank_Program::getProgramBlock (int slot) const
 {
-    MemoryBlock block ((size_t) ProgramLayout::recordSize, true);
-
-    if (isValidSlot (slot))
-        block.copyFrom (slotData (slot), 0, (size_t) ProgramLayout::recordSize);
-
-    return block;
+    const auto record = copyProgram (slot);
+    return MemoryBlock (record.data(), (size_t) ProgramLayout::recordSize);
 }
 
 void Bank_Program::setProgramBytes (int slot, const uint8* bytes, int size) noexcept
@@ -100,8 +110,7 @@ void Bank_Program::setProgramBytes (int slot, const uint8* bytes, int size) noex
     if (! isValidSlot (slot) || bytes == nullptr)
         return;
 
-    const int count = jlimit (0, ProgramLayout::recordSize, size);
-    std::memcpy (bank.data() + slot * ProgramLayout::recordSize, bytes, (size_t) count);
+    storeBytes (slotBytes (slot), bytes, jlimit (0, ProgramLayout::recordSize, size));
 }
 
 void Bank_Program::setProgram (int slot, const ByteArray& data)
@@ -123,11 +132,10 @@ void Bank_Program::setProgramAndCurrent (int slot, const ByteArray& data)
 void Bank_Program::setCurrentBytes (const uint8* bytes, int size) noexcept
 {
     const int count = bytes != nullptr ? jlimit (0, ProgramLayout::recordSize, size) : 0;
+    storeBytes (current.data(), bytes, count);
 
-    if (count > 0)
-        std::memcpy (current.data(), bytes, (size_t) count);
-
-    std::fill (current.begin() + count, current.end(), (uint8) 0);
+    for (int i = count; i < ProgramLayout::recordSize; ++i)
+        current[(size_t) i].store (0, std::memory_order_relaxed);
 }
 
 void Bank_Program::setCurrent (const ByteArray& data)
@@ -137,19 +145,21 @@ void Bank_Program::setCurrent (const ByteArray& data)
 
 ByteArray Bank_Program::getCurrentData() const
 {
-    return ByteArray (current.data(), ProgramLayout::recordSize);
+    const auto record = copyCurrent();
+    return ByteArray (record.data(), ProgramLayout::recordSize);
 }
 
 MemoryBlock Bank_Program::getCurrentBlock() const
 {
-    return MemoryBlock (current.data(), (size_t) ProgramLayout::recordSize);
+    const auto record = copyCurrent();
+    return MemoryBlock (record.data(), (size_t) ProgramLayout::recordSize);
 }
 
 MemoryBlock Bank_Program::storeCurrentInto (int slot)
 {
-    const MemoryBlock copy = getCurrentBlock();
-    setProgramBytes (slot, current.data(), ProgramLayout::recordSize);
-    return copy;
+    const auto record = copyCurrent();
+    setProgramBytes (slot, record.data(), ProgramLayout::recordSize);
+    return MemoryBlock (record.data(), (size_t) ProgramLayout::recordSize);
 }
 
 String Bank_Program::getProgramName (int slot) const
@@ -157,23 +167,29 @@ String Bank_Program::getProgramName (int slot) const
     if (! isValidSlot (slot))
         return {};
 
-    return DSI_Program::readName (slotData (slot));
+    return DSI_Program::readName (copyProgram (slot).data());
 }
 
 void Bank_Program::setProgramName (int slot, const String& text)
 {
-    if (isValidSlot (slot))
-        DSI_Program::writeName (bank.data() + slot * ProgramLayout::recordSize, text);
+    if (! isValidSlot (slot))
+        return;
+
+    auto record = copyProgram (slot);
+    DSI_Program::writeName (record.data(), text);
+    storeBytes (slotBytes (slot) + ProgramLayout::nameStart, record.data() + ProgramLayout::nameStart, ProgramLayout::nameLength);
 }
 
 String Bank_Program::getCurrentName() const
 {
-    return DSI_Program::readName (current.data());
+    return DSI_Program::readName (copyCurrent().data());
 }
 
 void Bank_Program::setCurrentName (const String& text)
 {
-    DSI_Program::writeName (current.data(), text);
+    auto record = copyCurrent();
+    DSI_Program::writeName (record.data(), text);
+    storeBytes (current.data() + ProgramLayout::nameStart, record.data() + ProgramLayout::nameStart, ProgramLayout::nameLength);
 }
 
 int Bank_Program::getCategory (int slot) const
@@ -184,24 +200,21 @@ int Bank_Program::getCategory (int slot) const
 void Bank_Program::setCategory (int slot, int category)
 {
     if (isValidSlot (slot))
-        bank[(size_t) (slot * ProgramLayout::recordSize + ProgramLayout::categoryByte)] = (uint8) category;
+        slotBytes (slot)[ProgramLayout::categoryByte].store ((uint8) category, std::memory_order_relaxed);
 }
 
 int Bank_Program::getCurrentCategory() const
 {
-    return current[ProgramLayout::categoryByte];
+    return getCurrentByte (ProgramLayout::categoryByte);
 }
 
 ByteArray Bank_Program::makeEditBufferDump (int slot) const
 {
-    uint8 record[ProgramLayout::recordSize] = {};
-
-    if (isValidSlot (slot))
-        std::memcpy (record, slotData (slot), (size_t) ProgramLayout::recordSize);
+    const auto record = copyProgram (slot);
 
     ByteArray dump;
     dump.resize (ProgramLayout::editBufferDumpSize);
-    DSI_Program::writeEditBufferDump (record, dump.getRawDataPointer());
+    DSI_Program::writeEditBufferDump (record.data(), dump.getRawDataPointer());
     return dump;
 }
 
@@ -222,13 +235,13 @@ void Bank_Program::loadSysexImage (const ByteArray& image)
 
 int Bank_Program::getCurrentByte (int index) const noexcept
 {
-    return isPositiveAndBelow (index, ProgramLayout::recordSize) ? current[(size_t) index] : 0;
+    return isPositiveAndBelow (index, ProgramLayout::recordSize) ? current[(size_t) index].load (std::memory_order_relaxed) : 0;
 }
 
 void Bank_Program::setCurrentByte (int index, int value) noexcept
 {
     if (isPositiveAndBelow (index, ProgramLayout::recordSize))
-        current[(size_t) index] = (uint8) value;
+        current[(size_t) index].store ((uint8) value, std::memory_order_relaxed);
 }
 
 int Bank_Program::getByte (int slot, int index) const noexcept
@@ -236,16 +249,45 @@ int Bank_Program::getByte (int slot, int index) const noexcept
     if (! isValidSlot (slot) || ! isPositiveAndBelow (index, ProgramLayout::recordSize))
         return 0;
 
-    return bank[(size_t) (slot * ProgramLayout::recordSize + index)];
+    return slotBytes (slot)[index].load (std::memory_order_relaxed);
 }
 
 void Bank_Program::copySlotToCurrent (int slot) noexcept
 {
     if (isValidSlot (slot))
-        std::memcpy (current.data(), slotData (slot), (size_t) ProgramLayout::recordSize);
+    {
+        const auto record = copyProgram (slot);
+        storeBytes (current.data(), record.data(), ProgramLayout::recordSize);
+    }
 }
 
-const uint8* Bank_Program::slotData (int slot) const noexcept
+Bank_Program::Record Bank_Program::copyProgram (int slot) const noexcept
 {
-    return bank.data() + jlimit (0, ProgramLayout::numSlots - 1, slot) * ProgramLayout::recordSize;
+    Record record {};
+
+    if (isValidSlot (slot))
+        loadBytes (slotBytes (slot), record.data(), ProgramLayout::recordSize);
+
+    return record;
+}
+
+Bank_Program::Record Bank_Program::copyCurrent() const noexcept
+{
+    Record record;
+    loadBytes (current.data(), record.data(), ProgramLayout::recordSize);
+    return record;
+}
+
+void Bank_Program::appendBankTo (MemoryBlock& dest) const
+{
+    const auto start = dest.getSize();
+    dest.setSize (start + (size_t) ProgramLayout::bankSize);
+    loadBytes (bank.data(), static_cast<uint8*> (dest.getData()) + start, ProgramLayout::bankSize);
+}
+
+MemoryBlock Bank_Program::getBankBlock() const
+{
+    MemoryBlock block;
+    appendBankTo (block);
+    return block;
 }

@@ -3,11 +3,15 @@
 #include "synth/SynthTypes.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <array>
+#include <atomic>
 
 // A bank of 128 programs plus one current program. The bank and the current
 // record keep their full size (32,768 and 256 bytes) for their whole life, so
 // writers on the MIDI input thread and host threads only ever change bytes in
-// place; readers on other threads never see storage move.
+// place; readers on other threads never see storage move. Those threads read
+// and write without a lock, so every byte is a relaxed atomic: a reader gets
+// each byte either before or after a write to it, and the copy functions below
+// are the only way out of the storage.
 class Bank_Program : public juce::Component
 {
 public:
@@ -41,16 +45,22 @@ public:
     ByteArray makeEditBufferDump (int slot) const;
     void loadSysexImage (const ByteArray& image);
 
-    // In-place access used by the MIDI link and the processor.
+    // In-place access used by the MIDI link and the processor (any thread,
+    // never allocating).
+    using Record = std::array<juce::uint8, ProgramLayout::recordSize>;
+
     int getCurrentByte (int index) const noexcept;
     void setCurrentByte (int index, int value) noexcept;
     int getByte (int slot, int index) const noexcept;
     void copySlotToCurrent (int slot) noexcept;
     void setProgramBytes (int slot, const juce::uint8* bytes, int size) noexcept;
     void setCurrentBytes (const juce::uint8* bytes, int size) noexcept;
-    const juce::uint8* slotData (int slot) const noexcept;
-    const juce::uint8* currentData() const noexcept   { return current.data(); }
-    const juce::uint8* bankData() const noexcept      { return bank.data(); }
+    Record copyProgram (int slot) const noexcept;     // all 0 for a slot outside 0-127
+    Record copyCurrent() const noexcept;
+
+    // The whole bank image (32,768 bytes), appended to dest or as a block of its own.
+    void appendBankTo (juce::MemoryBlock& dest) const;
+    juce::MemoryBlock getBankBlock() const;
 
     const juce::String& getBankName() const noexcept  { return bankName; }
 
@@ -60,9 +70,16 @@ private:
     void replaceBank (const juce::uint8* source, int available) noexcept;
     static int dataImageBytes (int bankNumber, const juce::MemoryBlock& image, const juce::uint8*& start) noexcept;
 
+    using AtomicByte = std::atomic<juce::uint8>;
+
+    static void storeBytes (AtomicByte* dest, const juce::uint8* source, int count) noexcept;
+    static void loadBytes (const AtomicByte* source, juce::uint8* dest, int count) noexcept;
+    AtomicByte* slotBytes (int slot) noexcept               { return bank.data() + slot * ProgramLayout::recordSize; }
+    const AtomicByte* slotBytes (int slot) const noexcept   { return bank.data() + slot * ProgramLayout::recordSize; }
+
     juce::String bankName;
-    std::array<juce::uint8, ProgramLayout::bankSize> bank {};
-    std::array<juce::uint8, ProgramLayout::recordSize> current {};
+    std::array<AtomicByte, ProgramLayout::bankSize> bank {};
+    std::array<AtomicByte, ProgramLayout::recordSize> current {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Bank_Program)
 };

@@ -398,7 +398,7 @@ bool FileMan::saveProgramBankFile (const String& path, const Bank_Program& bank,
     image.ensureStorageAllocated (ProgramLayout::numSlots * ProgramLayout::programDumpSize);
 
     for (int slot = 0; slot < ProgramLayout::numSlots; ++slot)
-        image.addArray (makeProgramDump (bank.slotData (slot), bankNumber, slot));
+        image.addArray (makeProgramDump (bank.copyProgram (slot).data(), bankNumber, slot));
 
     return replaceFileSafely (File (path), image.getRawDataPointer(), (size_t) image.size());
 }

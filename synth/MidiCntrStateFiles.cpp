@@ -210,7 +210,7 @@ MemoryBlock MidiCntrState::makeBankDataImage() const
     for (const auto& bank : synthBanks)
     {
         if (bank != nullptr)
-            image.append (bank->bankData(), (size_t) ProgramLayout::bankSize);
+            bank->appendBankTo (image);
         else
             image.append (MemoryBlock ((size_t) ProgramLayout::bankSize, true).getData(), (size_t) ProgramLayout::bankSize);
     }

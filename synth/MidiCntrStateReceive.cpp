@@ -86,7 +86,7 @@ void MidiCntrState::handleIncomingMidiMessage (MidiInput*, const MidiMessage& me
             if (auto* bank = getSynthBank (currentBank.load()))
             {
                 if (auto* plugin = pluginBank.load())
-                    plugin->setCurrentBytes (bank->slotData (data1), ProgramLayout::recordSize);
+                    plugin->setCurrentBytes (bank->copyProgram (data1).data(), ProgramLayout::recordSize);
 
                 postMessage (MidiStateCode::editBufferReplaced, 0, 0, 0);
             }

@@ -195,7 +195,7 @@ void MidiCntrState::selectBankProgram (int bank, int program, bool sendMidi, boo
     if (auto* source = getSynthBank (bank); source != nullptr && Bank_Program::isValidSlot (program))
     {
         if (auto* plugin = pluginBank.load())
-            plugin->setCurrentBytes (source->slotData (program), ProgramLayout::recordSize);
+            plugin->setCurrentBytes (source->copyProgram (program).data(), ProgramLayout::recordSize);
 
         postMessage (MidiStateCode::editBufferReplaced, 0, 0, 0);
     }

@@ -21,6 +21,28 @@ namespace
 
     int nearestInt (double v) { return (int) std::nearbyint (v); }
 
+    // Width of the main display's user area, -1 when no display is known. The
+    // desktop belongs to the message thread, and a host may construct the
+    // plug-in on a thread of its own (JUCE's Linux wrappers run their own
+    // message thread beside the host's): there the message thread is held
+    // still while the desktop is asked.
+    int mainDisplayWidth()
+    {
+        const auto ask = []
+        {
+            const auto* display = Desktop::getInstance().getDisplays().getPrimaryDisplay();
+            return display != nullptr ? display->userArea.getWidth() : -1;
+        };
+
+        auto* messageManager = MessageManager::getInstanceWithoutCreating();
+
+        if (messageManager == nullptr || messageManager->isThisTheMessageThread())
+            return ask();
+
+        const MessageManagerLock lock;
+        return ask();
+    }
+
     // The one place where the client wrapper that creates the processor
     // decides how it meets its host: the VST2 wrapper gets the VST2 routing,
     // every other wrapper the VST3 one.
@@ -46,9 +68,7 @@ RavlexAudioProcessor::RavlexAudioProcessor (std::unique_ptr<MidiBackend> backend
     state.setHostRouting (makeHostRouting (wrapperType, state));
     state.addChangeListener (this);
 
-    const auto* display = Desktop::getInstance().getDisplays().getPrimaryDisplay();
-
-    if (display != nullptr && display->userArea.getWidth() <= 1147)
+    if (const int width = mainDisplayWidth(); width >= 0 && width <= 1147)
     {
         editorWidth = 975;
         editorHeight = 595;
@@ -553,7 +573,7 @@ void RavlexAudioProcessor::getStateInformation (MemoryBlock& dest)
 
 void RavlexAudioProcessor::writeBankState (MemoryBlock& dest)
 {
-    dest.append (hostPresetBank->bankData(), (size_t) ProgramLayout::bankSize);
+    hostPresetBank->appendBankTo (dest);
 
     if (state.pluginProgramIndex.load() == -1)
     {
@@ -564,7 +584,7 @@ void RavlexAudioProcessor::writeBankState (MemoryBlock& dest)
     const int index = state.readPluginProgramIndex();
 
     // The current program travels as the edit buffer, so unsaved edits are kept.
-    dest.append (hostPresetBank->currentData(), (size_t) ProgramLayout::recordSize);
+    dest.append (hostPresetBank->copyCurrent().data(), (size_t) ProgramLayout::recordSize);
 
     const auto indexByte = (uint8) jlimit (0, 127, index);
     dest.append (&indexByte, 1);

@@ -337,7 +337,15 @@ TEST (GlobalPageInEditor, AGlobalChangedOnTheSynthesizerRepaintsItsControl)
     ASSERT_TRUE (rig.waitUntilOnline());
     auto& clock = *page.getGlobalPanel()->getControl (3);
     auto& pedal = *page.getGlobalPanel()->getControl (14);
-    pumpMessages (50);
+
+    // Everything pending is painted first (the window's exposure may come
+    // late on a slow machine): until no control has painted for 300 ms.
+    for (int quiet = 0, rounds = 0; quiet < 3 && rounds < 50; ++rounds)
+    {
+        const int before = clock.getPaintCount() + pedal.getPaintCount();
+        pumpMessages (100);
+        quiet = clock.getPaintCount() + pedal.getPaintCount() == before ? quiet + 1 : 0;
+    }
 
     const int clockPaints = clock.getPaintCount(), pedalPaints = pedal.getPaintCount();
     ASSERT_NE (clock.getValue(), 2);

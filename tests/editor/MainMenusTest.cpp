@@ -258,7 +258,7 @@ TEST (MainMenus, PresetMenuRecallsTheEditBufferOrTheHostsProgram)
     hostBank.setProgramName (5, "Host Slot Six");
     f.choose (2, [&] { f.main().showPresetMenu(); });
     EXPECT_EQ (f.menus().shown[1].items[1].text, "FX Bank Preset: Host Slot Six   ");
-    EXPECT_EQ (editBytes (*f.processor), Bytes (hostBank.slotData (5), hostBank.slotData (5) + 256));
+    EXPECT_EQ (editBytes (*f.processor), recordBytes (hostBank.copyProgram (5)));
     EXPECT_EQ (f.main().getEditorPage()->lcd->name, "Host Slot Six   ");
 
     // "Current Preset": the edit buffer shown again, unchanged.
@@ -379,7 +379,7 @@ TEST (MainMenus, BankMenuCopiesAFactoryBankOrInitialisesTheCurrentBank)
                                       "---",
                                       "99 Initialize Program Bank A" }));
     EXPECT_EQ (f.menus().shown[0].target, f.page().presetsButton.get());
-    EXPECT_EQ (bankBytes (f.state(), 0), Bytes (factoryC.bankData(), factoryC.bankData() + ProgramLayout::bankSize));
+    EXPECT_EQ (bankBytes (f.state(), 0), imageBytes (factoryC.getBankBlock()));
     EXPECT_EQ (bankBytes (f.state(), 2), bankC);
     EXPECT_EQ (grid.getMode(), 1);
 
@@ -469,7 +469,7 @@ TEST (MainMenus, BankFileMenuLoadsDumpsIntoABankAndSavesABankThatLoadsBackTheSam
     EXPECT_EQ (reader.getProgram()->getDumpCount(), 128);
     Bank_Program readBack ("read back");
     readBack.loadSysexImage (reader.getProgram()->getData());
-    EXPECT_EQ (Bytes (readBack.bankData(), readBack.bankData() + ProgramLayout::bankSize), bankBytes (f.state(), 2));
+    EXPECT_EQ (imageBytes (readBack.getBankBlock()), bankBytes (f.state(), 2));
     EXPECT_TRUE (f.sent().empty());
 }
 

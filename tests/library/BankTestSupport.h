@@ -26,23 +26,31 @@ namespace bank_test
 
     inline const juce::String synthInId = "virtual:in:1", synthOutId = "virtual:out:1";
 
+    inline Bytes recordBytes (const Bank_Program::Record& record)
+    {
+        return Bytes (record.begin(), record.end());
+    }
+
+    inline Bytes imageBytes (const juce::MemoryBlock& image)
+    {
+        const auto* data = static_cast<const juce::uint8*> (image.getData());
+        return Bytes (data, data + image.getSize());
+    }
+
     // The 256 bytes of a slot of a synthesizer bank, or of the edit buffer.
     inline Bytes slotBytes (MidiCntrState& state, int bank, int slot)
     {
-        const auto* data = state.getSynthBank (bank)->slotData (slot);
-        return Bytes (data, data + ProgramLayout::recordSize);
+        return recordBytes (state.getSynthBank (bank)->copyProgram (slot));
     }
 
     inline Bytes bankBytes (MidiCntrState& state, int bank)
     {
-        const auto* data = state.getSynthBank (bank)->bankData();
-        return Bytes (data, data + ProgramLayout::bankSize);
+        return imageBytes (state.getSynthBank (bank)->getBankBlock());
     }
 
     inline Bytes editBytes (RavlexAudioProcessor& processor)
     {
-        const auto* data = processor.getHostPresetBank().currentData();
-        return Bytes (data, data + ProgramLayout::recordSize);
+        return recordBytes (processor.getHostPresetBank().copyCurrent());
     }
 
     inline Bytes bytesOfMessage (const juce::MidiMessage& m)

@@ -512,8 +512,8 @@ TEST_F (PageFixture, ARowSelectionAppliesItsProgramToTheCurrentHostSlot)
     list().selectRow (2);
 
     const auto* record = static_cast<const juce::uint8*> (records.getData()) + 2 * 256;
-    EXPECT_EQ (0, memcmp (bank.currentData(), record, 256));
-    EXPECT_EQ (0, memcmp (bank.slotData (9), record, 256));
+    EXPECT_EQ (0, memcmp (bank.copyCurrent().data(), record, 256));
+    EXPECT_EQ (0, memcmp (bank.copyProgram (9).data(), record, 256));
 
     bool replaced = false;
     for (auto word : state.takeMessages())
@@ -526,7 +526,7 @@ TEST_F (PageFixture, ARowSelectionAppliesItsProgramToTheCurrentHostSlot)
     state.pluginProgramIndex = -1;
     list().selectRow (3);
     EXPECT_EQ (state.pluginProgramIndex.load(), 0);
-    EXPECT_EQ (0, memcmp (bank.slotData (0), record + 256, 256));
+    EXPECT_EQ (0, memcmp (bank.copyProgram (0).data(), record + 256, 256));
 }
 
 TEST_F (PageFixture, AddCurrentNamesANewProgramSelectsAndAppliesIt)

@@ -263,8 +263,8 @@ TEST_F (WindowFixture, ARowClickMakesTheEditBufferAndTheHostSlotTheRecord)
 
     const auto* record = static_cast<const juce::uint8*> (records.getData()) + 2 * 256;
     auto& bank = processor->getHostPresetBank();
-    EXPECT_EQ (0, memcmp (bank.currentData(), record, 256));
-    EXPECT_EQ (0, memcmp (bank.slotData (4), record, 256));
+    EXPECT_EQ (0, memcmp (bank.copyCurrent().data(), record, 256));
+    EXPECT_EQ (0, memcmp (bank.copyProgram (4).data(), record, 256));
 
     // The editor hears of it and shows the program; the host hears every program parameter.
     EXPECT_GT (host.numStale(), 0);

@@ -78,7 +78,7 @@ TEST (EmbeddedData, FactoryImageLayoutAndValueRanges)
 
     // Each bank loaded at start-up (no data file) is the factory bank.
     for (int bank = 0; bank < 3; ++bank)
-        EXPECT_EQ (std::memcmp (state.getSynthBank (bank)->bankData(), factoryRecord (bank, 0), 32768), 0) << bank;
+        EXPECT_EQ (std::memcmp (state.getSynthBank (bank)->getBankBlock().getData(), factoryRecord (bank, 0), 32768), 0) << bank;
 }
 
 TEST (EmbeddedData, DefaultProgramIsAValidEditBufferDump)

@@ -42,8 +42,8 @@ namespace
 
         Bytes slot (int bank, int program)
         {
-            const auto* d = link->getSynthBank (bank)->slotData (program);
-            return Bytes (d, d + 256);
+            const auto record = link->getSynthBank (bank)->copyProgram (program);
+            return Bytes (record.begin(), record.end());
         }
 
         std::vector<int> takeCodes()

@@ -73,16 +73,8 @@ namespace
         Bank_Program& hostBank() { return processor->getHostPresetBank(); }
         int editByte (int index) { return hostBank().getCurrentByte (index); }
 
-        Bytes synthBank (int bank)
-        {
-            const auto* data = state().getSynthBank (bank)->bankData();
-            return Bytes (data, data + ProgramLayout::bankSize);
-        }
-
-        Bytes editBuffer()
-        {
-            return Bytes (hostBank().currentData(), hostBank().currentData() + 256);
-        }
+        Bytes synthBank (int bank)  { return bankBytes (*state().getSynthBank (bank)); }
+        Bytes editBuffer()          { return recordBytes (hostBank().copyCurrent()); }
 
         std::vector<int> takeCodes()
         {
@@ -190,8 +182,7 @@ TEST (MidiEndToEnd, HostControllersPlayTheSynthesizer)
     p.processor->setParameter (HostParam::program, 5.0f / 127.0f);
     EXPECT_TRUE (p.until ([&] { return s.currentBank() == 2 && s.currentProgram() == 5; }));
     EXPECT_EQ (s.editBuffer(), s.program (2, 5));
-    const auto* own = p.state().getSynthBank (2)->slotData (5);
-    EXPECT_EQ (p.editBuffer(), Bytes (own, own + 256));
+    EXPECT_EQ (p.editBuffer(), programBytes (*p.state().getSynthBank (2), 5));
     ASSERT_TRUE (s.waitUntilIdle());
     EXPECT_TRUE (s.requests().empty());
 }
@@ -215,8 +206,7 @@ TEST (MidiEndToEnd, FrontPanelEditsReachTheEditBufferAndTheHost)
     p.host.take();
     p.synth.selectProgram (1, 3);
     ASSERT_TRUE (p.synth.waitUntilIdle());
-    const auto* own = p.state().getSynthBank (1)->slotData (3);
-    EXPECT_EQ (p.editBuffer(), Bytes (own, own + 256));
+    EXPECT_EQ (p.editBuffer(), programBytes (*p.state().getSynthBank (1), 3));
     EXPECT_TRUE (p.until ([&] { return p.host.last (HostParam::program) >= 0.0f && p.host.last (HostParam::bank) >= 0.0f; }));
     EXPECT_EQ (p.processor->getHostValue (HostParam::program), 3);
     EXPECT_EQ (p.processor->getHostValue (HostParam::bank), 1);
@@ -378,7 +368,7 @@ TEST (MidiEndToEnd, BankReceiveAtTheWireRate)
 TEST (MidiEndToEnd, StalledReceiveWaits)
 {
     LinkedPlugin p;
-    const auto factorySlot = [&] (int program) { const auto* d = p.state().getSynthBank (1)->slotData (program); return Bytes (d, d + 256); };
+    const auto factorySlot = [&] (int program) { return programBytes (*p.state().getSynthBank (1), program); };
     const auto untouched = factorySlot (100);
 
     p.synth.dropAnswer (40);

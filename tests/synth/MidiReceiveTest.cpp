@@ -15,8 +15,7 @@ namespace
 
         Bytes slot (int bank, int program)
         {
-            const auto* p = link->getSynthBank (bank)->slotData (program);
-            return Bytes (p, p + 256);
+            return programBytes (*link->getSynthBank (bank), program);
         }
 
         // Everything a received message may change.

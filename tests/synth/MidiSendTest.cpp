@@ -226,7 +226,7 @@ TEST (MidiSend, HostParametersBecomeChannelMessages)
     // The program parameter took bank C, program 5 from the plug-in's own copy.
     EXPECT_EQ (f.link->currentBank.load(), 2);
     EXPECT_EQ (f.link->currentProgram.load(), 5);
-    EXPECT_EQ (f.link.editBuffer(), Bytes (f.link->getSynthBank (2)->slotData (5), f.link->getSynthBank (2)->slotData (5) + 256));
+    EXPECT_EQ (f.link.editBuffer(), programBytes (*f.link->getSynthBank (2), 5));
     EXPECT_TRUE (f.link.takeChanges().empty());
 }
 
@@ -235,8 +235,7 @@ TEST (MidiSend, ProgramSelection)
     SendFixture f;
     const auto slot = [&] (int bank, int program)
     {
-        const auto* p = f.link->getSynthBank (bank)->slotData (program);
-        return Bytes (p, p + 256);
+        return programBytes (*f.link->getSynthBank (bank), program);
     };
 
     f.link.takePosted();

@@ -19,6 +19,17 @@ namespace midi_test
     using Bytes = std::vector<juce::uint8>;
     using Messages = std::vector<Bytes>;
 
+    // Copies out of a bank, for comparisons.
+    inline Bytes recordBytes (const Bank_Program::Record& record)  { return Bytes (record.begin(), record.end()); }
+    inline Bytes programBytes (const Bank_Program& bank, int slot)  { return recordBytes (bank.copyProgram (slot)); }
+
+    inline Bytes bankBytes (const Bank_Program& bank)
+    {
+        const auto block = bank.getBankBlock();
+        const auto* data = static_cast<const juce::uint8*> (block.getData());
+        return Bytes (data, data + block.getSize());
+    }
+
     // Device names and identifiers of the synthesizer's two ports.
     inline const juce::String synthInName = "Mopho Desktop In", synthInId = "virtual:in:1";
     inline const juce::String synthOutName = "Mopho Desktop Out", synthOutId = "virtual:out:1";
@@ -123,13 +134,8 @@ namespace midi_test
             return changes;
         }
 
-        Bytes editBuffer() const       { return Bytes (hostBank.currentData(), hostBank.currentData() + 256); }
-
-        Bytes synthBank (int bank) const
-        {
-            const auto* data = state->getSynthBank (bank)->bankData();
-            return Bytes (data, data + ProgramLayout::bankSize);
-        }
+        Bytes editBuffer() const       { return recordBytes (hostBank.copyCurrent()); }
+        Bytes synthBank (int bank) const { return bankBytes (*state->getSynthBank (bank)); }
 
         Bank_Program hostBank { "Program Bank" };
         QuietListener listener;

@@ -274,7 +274,7 @@ TEST (ProgramRecord, FactoryAndDataImagesFillWholeBanks)
     {
         bank.loadFactoryBank (n);
         const auto* image = EmbeddedPrograms::factoryImage() + 13 + n * 32768;
-        EXPECT_EQ (std::memcmp (bank.bankData(), image, 32768), 0) << n;
+        EXPECT_EQ (std::memcmp (bank.getBankBlock().getData(), image, 32768), 0) << n;
     }
 
     // A data image (14-byte header) that ends inside bank B: bank B keeps what
@@ -284,16 +284,16 @@ TEST (ProgramRecord, FactoryAndDataImagesFillWholeBanks)
         image[i] = (char) (i % 251);
 
     bank.loadFromDataImage (0, image);
-    EXPECT_EQ (std::memcmp (bank.bankData(), (const char*) image.getData() + 14, 32768), 0);
+    EXPECT_EQ (std::memcmp (bank.getBankBlock().getData(), (const char*) image.getData() + 14, 32768), 0);
 
     bank.loadFromDataImage (1, image);
-    EXPECT_EQ (std::memcmp (bank.bankData(), (const char*) image.getData() + 14 + 32768, 1000), 0);
+    EXPECT_EQ (std::memcmp (bank.getBankBlock().getData(), (const char*) image.getData() + 14 + 32768, 1000), 0);
     EXPECT_EQ (bank.getByte (4, 0), 0);
     EXPECT_EQ (bank.getByte (127, 255), 0);
 
     bank.loadFactoryBank (2);
     bank.overlayDataImage (1, image);   // overlay keeps the factory bytes past the image's end
-    EXPECT_EQ (std::memcmp (bank.bankData(), (const char*) image.getData() + 14 + 32768, 1000), 0);
+    EXPECT_EQ (std::memcmp (bank.getBankBlock().getData(), (const char*) image.getData() + 14 + 32768, 1000), 0);
     EXPECT_EQ (bank.getByte (127, 184), EmbeddedPrograms::factoryImage()[13 + 2 * 32768 + 127 * 256 + 184]);
 
     bank.loadFromDataImage (2, image);

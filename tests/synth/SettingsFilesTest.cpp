@@ -112,7 +112,8 @@ namespace
 
     std::string bankBytes (const MidiCntrState& state, int bank)
     {
-        return std::string (reinterpret_cast<const char*> (state.getSynthBank (bank)->bankData()), 32768);
+        const auto block = state.getSynthBank (bank)->getBankBlock();
+        return std::string (static_cast<const char*> (block.getData()), 32768);
     }
 
     // The 50 values of a settings file written by a first start.

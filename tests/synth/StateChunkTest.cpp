@@ -225,7 +225,7 @@ TEST_F (StateChunks, ShortChunksChangeNothing)
     processor->setCurrentProgram (42);
     processor->setProgramParameter (20, 3, true, false);
 
-    MemoryBlock bankBefore (bank.bankData(), 32768);
+    const auto bankBefore = bank.getBankBlock();
     const auto bufferBefore = editBuffer (*processor);
 
     const MemoryBlock filled (40000, true);
@@ -242,7 +242,7 @@ TEST_F (StateChunks, ShortChunksChangeNothing)
     processor->setStateInformation (nullptr, 33050);
     processor->setCurrentProgramStateInformation (nullptr, 285);
 
-    EXPECT_EQ (MemoryBlock (bank.bankData(), 32768), bankBefore);
+    EXPECT_EQ (bank.getBankBlock(), bankBefore);
     EXPECT_EQ (editBuffer (*processor), bufferBefore);
     EXPECT_EQ (processor->getCurrentProgram(), 42);
     EXPECT_TRUE (takeCodes (processor->getState()).empty());

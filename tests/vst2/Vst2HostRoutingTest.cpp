@@ -118,14 +118,14 @@ namespace
 
         Bytes slot (int bank, int program)
         {
-            const auto* p = state().getSynthBank (bank)->slotData (program);
-            return Bytes (p, p + 256);
+            const auto record = state().getSynthBank (bank)->copyProgram (program);
+            return Bytes (record.begin(), record.end());
         }
 
         Bytes editBuffer()
         {
-            const auto* p = processor->getHostPresetBank().currentData();
-            return Bytes (p, p + 256);
+            const auto record = processor->getHostPresetBank().copyCurrent();
+            return Bytes (record.begin(), record.end());
         }
 
         SynthDevices devices;

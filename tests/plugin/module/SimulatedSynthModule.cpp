@@ -130,8 +130,10 @@ SIMULATED_EXPORT int simulatedEditBufferIsSlot (int bank, int program)
     if (source == nullptr || ! Bank_Program::isValidSlot (program))
         return 0;
 
+    const auto record = source->copyProgram (program);
+
     for (int i = 0; i < ProgramLayout::recordSize; ++i)
-        if (linkState().getEditBufferByte (i) != source->slotData (program)[i])
+        if (linkState().getEditBufferByte (i) != record[(size_t) i])
             return 0;
 
     return 1;

@@ -1,0 +1,534 @@
+// The plug-in's threads at work together, as a host and the synthesizer drive
+// them: the MIDI input thread (the simulated synthesizer's own thread), the
+// host's audio thread (processBlock and automation), the automation worker and
+// the message thread (editor, timers, change messages). Each test asserts what
+// must come out; in the ThreadSanitizer build they also prove the threads free
+// of data races.
+
+#include "synth/MidiTestSupport.h"
+#include "support/GuiHost.h"
+#include "editor/MainComp.h"
+#include "editor/ProgBar.h"
+#include "synth/RavlexAudioProcessor.h"
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+using namespace juce;
+using namespace midi_test;
+using testing_support::EditorWindow;
+
+namespace
+{
+    constexpr int longWait = 120000;   // a loaded two-core machine, sanitizer included
+
+    // What the host hears from the processor.
+    struct HostListener : public AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (AudioProcessor*, int index, float value) override
+        {
+            const std::lock_guard<std::mutex> sl (mutex);
+            last[index] = value;
+        }
+
+        void audioProcessorChanged (AudioProcessor*, const ChangeDetails&) override {}
+
+        float lastValue (int index)
+        {
+            const std::lock_guard<std::mutex> sl (mutex);
+            const auto found = last.find (index);
+            return found != last.end() ? found->second : -1.0f;
+        }
+
+        std::mutex mutex;
+        std::map<int, float> last;
+    };
+
+    // The plug-in as a host holds it, on the synthesizer's ports.
+    struct Plugin
+    {
+        Plugin()
+        {
+            clearSettingsFolder();
+            plugInSynth (backend);
+            processor = std::make_unique<RavlexAudioProcessor> (backend.share());
+            processor->addListener (&host);
+            state().selectInputPort (2);
+            state().selectOutputPort (2);
+            processor->prepareToPlay (48000.0, blockSize);
+        }
+
+        ~Plugin()
+        {
+            processor->releaseResources();
+            processor->removeListener (&host);
+            processor.reset();
+            clearSettingsFolder();
+        }
+
+        MidiCntrState& state()              { return processor->getState(); }
+        int editByte (int index)            { return processor->getHostPresetBank().getCurrentByte (index); }
+        int maxValue (int index)            { return state().maxValues[(size_t) index]; }
+        float normalised (int index, int v) { return (float) v / (float) maxValue (index); }
+
+        static bool until (const std::function<bool()>& condition, int timeout = longWait)
+        {
+            return testing_support::pumpUntil (condition, timeout);
+        }
+
+        static constexpr int blockSize = 256;
+
+        VirtualMidiBackend backend;
+        SimulatedSynth synth { backend, synthOutId, synthInId };
+        HostListener host;
+        std::unique_ptr<RavlexAudioProcessor> processor;
+    };
+
+    // The host's audio thread: blocks of 256 samples one after the other, each
+    // followed by what the automation script sets. It keeps the notes the
+    // processor hands to the host and counts blocks whose audio did not pass
+    // through unchanged.
+    class AudioThread
+    {
+    public:
+        using Script = std::function<void (RavlexAudioProcessor&, int block)>;
+
+        AudioThread (RavlexAudioProcessor& p, Script s)
+            : processor (p), script (std::move (s)), thread ([this] { run(); })
+        {
+        }
+
+        ~AudioThread()  { stop(); }
+
+        void stop()
+        {
+            running = false;
+
+            if (thread.joinable())
+                thread.join();
+        }
+
+        // Waits (pumping the message loop) until at least n more blocks have run.
+        bool runBlocks (int n)
+        {
+            const int target = blocks.load() + n;
+            return testing_support::pumpUntil ([&] { return blocks.load() >= target; }, longWait);
+        }
+
+        std::vector<Bytes> notes;           // read after stop()
+        std::atomic<int> blocks { 0 }, blocksAltered { 0 };
+
+    private:
+        void run()
+        {
+            AudioBuffer<float> buffer (2, Plugin::blockSize);
+            MidiBuffer midi;
+
+            while (running.load())
+            {
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < Plugin::blockSize; ++i)
+                        buffer.setSample (ch, i, (float) (i + ch) / 1000.0f);
+
+                midi.clear();
+                midi.addEvent (MidiMessage::noteOn (1, 1, (uint8) 1), 0);   // the host's own MIDI is replaced
+                processor.processBlock (buffer, midi);
+
+                for (const auto meta : midi)
+                    notes.emplace_back (meta.data, meta.data + meta.numBytes);
+
+                bool altered = false;
+
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < Plugin::blockSize; ++i)
+                        altered = altered || buffer.getSample (ch, i) != (float) (i + ch) / 1000.0f;
+
+                if (altered)
+                    ++blocksAltered;
+
+                script (processor, blocks.load());
+                ++blocks;
+                std::this_thread::sleep_for (std::chrono::microseconds (500));
+            }
+        }
+
+        RavlexAudioProcessor& processor;
+        Script script;
+        std::atomic<bool> running { true };
+        std::thread thread;
+    };
+
+    // True when every block sent to the output is one whole NRPN sequence
+    // (controllers 99, 98, 6, 38) or one of its tails (6, 38 or 38).
+    bool onlyWholeNrpnBlocks (const VirtualMidiBackend& backend, const String& output)
+    {
+        for (const auto& event : backend.outputEvents (output))
+        {
+            if (event.kind != VirtualMidiBackend::OutputEvent::block)
+                continue;
+
+            std::vector<int> controllers;
+
+            for (const auto& m : event.messages)
+            {
+                if (m.size() != 3 || (m[0] & 0xf0) != 0xb0)
+                    return false;
+
+                controllers.push_back (m[1]);
+            }
+
+            if (controllers != std::vector<int> { 99, 98, 6, 38 } && controllers != std::vector<int> { 6, 38 }
+                 && controllers != std::vector<int> { 38 })
+                return false;
+        }
+
+        return true;
+    }
+
+}
+
+//==============================================================================
+// The synthesizer streams NRPN edits, notes, wheel moves, program dumps and
+// edit-buffer dumps from its own thread while the host automates from its
+// audio thread and the editor is opened, used and closed on the message
+// thread. Everything the synthesizer sent lands, every value the host set
+// reaches the synthesizer, and the audio passes through untouched throughout.
+TEST (Threads, SynthStreamHostAutomationAndEditorTogether)
+{
+    Plugin p;
+    const int synthParams[] = { 20, 21, 22, 23 };   // edited on the synthesizer
+    const int hostParams[] = { 30, 31, 32, 33 };    // automated by the host
+    const int pageParam = 40;                       // edited on the editor page
+    constexpr int rounds = 240, dumpEvery = 12;
+
+    AudioThread audio (*p.processor, [&] (RavlexAudioProcessor& processor, int block)
+    {
+        const int index = hostParams[block % 4];
+        processor.setParameter (index, p.normalised (index, (block * 7) % (p.maxValue (index) + 1)));
+        processor.setParameter (HostParam::volume, (float) (block % 128) / 127.0f);
+    });
+
+    std::atomic<bool> synthDone { false };
+    std::thread panel ([&]
+    {
+        for (int r = 0; r < rounds; ++r)
+        {
+            const int index = synthParams[r % 4];
+            p.synth.frontPanelEdit (index, (r * 5) % (p.maxValue (index) + 1));
+
+            if (r % dumpEvery == 0)
+                p.synth.sendRaw (message (SimulatedSynth::programDump (1, r / dumpEvery, testRecord (r / dumpEvery).data())));
+
+            if (r % 40 == 20)
+                p.synth.sendRaw (message (SimulatedSynth::editBufferDump (testRecord (100 + r).data())));
+
+            if (r % 6 == 0)
+            {
+                p.synth.playNote (60 + r % 12, 100);
+                p.synth.releaseNote (60 + r % 12);
+                p.synth.moveModWheel (r % 128);
+            }
+
+            std::this_thread::sleep_for (std::chrono::microseconds (300));
+        }
+
+        synthDone = true;
+    });
+
+    int editorsOpened = 0;
+
+    for (int i = 0; ! synthDone.load() || i < 6; ++i)
+    {
+        EditorWindow window (*p.processor);
+        ++editorsOpened;
+        p.processor->setProgramParameter (pageParam, i % 100, i % 2 == 0, true);
+        testing_support::pumpMessages (5 + i % 4);
+    }
+
+    panel.join();
+    ASSERT_TRUE (p.synth.waitUntilIdle (longWait));
+    ASSERT_TRUE (audio.runBlocks (4));
+
+    // Every program dump landed whole in its slot of bank B.
+    for (int slot = 0; slot < rounds / dumpEvery; ++slot)
+        EXPECT_EQ (programBytes (*p.state().getSynthBank (1), slot), testRecord (slot)) << slot;
+
+    // Last values from every side, with the other sides still running.
+    const int synthFinal[] = { 11, 12, 13, 14 };
+    const int hostFinal[] = { 21, 22, 23, 24 };
+
+    for (int i = 0; i < 4; ++i)
+        p.synth.frontPanelEdit (synthParams[i], synthFinal[i]);
+
+    audio.stop();
+
+    AudioThread finalAutomation (*p.processor, [&] (RavlexAudioProcessor& processor, int block)
+    {
+        if (block < 4)
+            processor.setParameter (hostParams[block], p.normalised (hostParams[block], hostFinal[block]));
+    });
+
+    p.processor->setProgramParameter (pageParam, 77, true, true);
+
+    {
+        EditorWindow window (*p.processor);
+        ++editorsOpened;
+
+        EXPECT_TRUE (p.until ([&]
+        {
+            for (int i = 0; i < 4; ++i)
+                if (p.editByte (synthParams[i]) != synthFinal[i] || p.editByte (hostParams[i]) != hostFinal[i]
+                     || p.synth.editByte (hostParams[i]) != hostFinal[i])
+                    return false;
+
+            return p.synth.editByte (pageParam) == 77;
+        }));
+
+        // The synthesizer's edits reached the host as parameter changes; the
+        // gestures they opened end on the message thread's timer.
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FLOAT_EQ (p.host.lastValue (synthParams[i]), p.normalised (synthParams[i], synthFinal[i])) << i;
+
+        EXPECT_TRUE (p.until ([&]
+        {
+            for (auto index : synthParams)
+                if (p.processor->isGestureOpen (index))
+                    return false;
+
+            return true;
+        }));
+
+        // The open editor drains what the threads posted.
+        EXPECT_TRUE (p.until ([&] { return p.state().takeMessages().isEmpty(); }));
+    }
+
+    finalAutomation.stop();
+
+    EXPECT_GE (editorsOpened, 7);
+    EXPECT_EQ (audio.blocksAltered.load() + finalAutomation.blocksAltered.load(), 0);
+
+    // The host's MIDI carried only notes the synthesizer played, never the host's own.
+    int notes = 0;
+
+    for (const auto& n : audio.notes)
+    {
+        ASSERT_EQ (n.size(), 3u);
+        EXPECT_TRUE ((n[0] == 0x90 && n[2] == 100) || n[0] == 0x80) << (int) n[0];
+        EXPECT_TRUE (n[1] >= 60 && n[1] < 72) << (int) n[1];
+        ++notes;
+    }
+
+    EXPECT_GT (notes, 0);
+}
+
+//==============================================================================
+// A receive of all banks cancelled while the synthesizer's answers are still
+// on the wire and further dumps follow unasked: the receive stops (at most the
+// request already on its way is answered), every program taken before the
+// cancel is whole, nothing after it is taken for part of a bank, and the
+// fields of the transfer stay reset. Cancelled by the overlay's CANCEL and by
+// closing the editor.
+TEST (Threads, BankReceiveCancelledWhileDumpsArrive)
+{
+    enum class Cancel { overlayButton, closingTheEditor };
+
+    for (const auto how : { Cancel::overlayButton, Cancel::closingTheEditor })
+    {
+        SCOPED_TRACE (how == Cancel::overlayButton ? "CANCEL" : "editor closed");
+        Plugin p;
+        const auto bankBefore = p.state().getSynthBank (0)->getProgram (0);
+        const Bytes unasked = testRecord (50);
+
+        AudioThread audio (*p.processor, [&] (RavlexAudioProcessor& processor, int block)
+        {
+            processor.setParameter (30, p.normalised (30, block % 20));
+        });
+
+        // Each dump takes its 96 ms on the wire, so the cancel meets one in flight.
+        p.synth.setPaced (true);
+
+        auto window = std::make_unique<EditorWindow> (*p.processor);
+        auto& main = window->mainComp();
+        main.showAboutPanel (false, 0);
+        main.startTransfer (TransferMode::receiveAllBanks, 0);
+
+        ASSERT_TRUE (p.until ([&] { return p.synth.requests().size() >= 4; }));
+
+        for (int i = 0; i < 3; ++i)
+            p.synth.sendRaw (message (SimulatedSynth::programDump (2, 50 + i, unasked.data())));
+
+        if (how == Cancel::overlayButton)
+        {
+            auto* overlay = main.getProgressOverlay();
+            ASSERT_NE (overlay, nullptr);
+            auto& cancel = overlay->getCancelButton();
+            testing_support::mouse::click (cancel, cancel.getLocalBounds().getCentre());
+            EXPECT_EQ (main.getProgressOverlay(), nullptr);
+        }
+        else
+        {
+            window.reset();
+        }
+
+        const auto requestsAtCancel = p.synth.requests().size();
+        EXPECT_FALSE (p.state().transferActive.load());
+        EXPECT_FALSE (p.state().receivingBanks.load());
+
+        ASSERT_TRUE (p.synth.waitUntilIdle (longWait));
+        p.until ([] { return false; }, 50);
+        const auto requests = p.synth.requests();
+
+        EXPECT_LE (requests.size(), requestsAtCancel + 1);
+        EXPECT_FALSE (p.state().transferActive.load());
+        EXPECT_FALSE (p.state().receivingBanks.load());
+        EXPECT_EQ (p.state().transferMode.load(), TransferMode::none);
+
+        // The programs asked for arrived whole; the slots beyond them are untouched.
+        for (size_t i = 0; i + 1 < requests.size(); ++i)
+            EXPECT_EQ (programBytes (*p.state().getSynthBank (0), requests[i].program),
+                       p.synth.program (0, requests[i].program)) << i;
+
+        for (int slot = (int) requests.size(); slot < 128; ++slot)
+            EXPECT_NE (programBytes (*p.state().getSynthBank (0), slot), p.synth.program (0, slot)) << slot;
+
+        EXPECT_NE (bankBefore, p.state().getSynthBank (0)->getProgram (0));
+
+        // The unasked dumps were single programs: each in its slot of bank C.
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ (programBytes (*p.state().getSynthBank (2), 50 + i), unasked) << i;
+
+        audio.stop();
+        EXPECT_EQ (audio.blocksAltered.load(), 0);
+
+        // A dump after the end is a single program: it becomes the edit buffer and asks for nothing.
+        p.synth.sendRaw (message (SimulatedSynth::programDump (1, 9, testRecord (9).data())));
+        ASSERT_TRUE (p.synth.waitUntilIdle (longWait));
+        EXPECT_EQ (recordBytes (p.processor->getHostPresetBank().copyCurrent()), testRecord (9));
+        EXPECT_EQ (p.state().currentBank.load(), 1);
+        EXPECT_EQ (p.state().currentProgram.load(), 9);
+        EXPECT_EQ (p.synth.requests().size(), requests.size());
+        EXPECT_EQ (Component::getCurrentlyModalComponent(), nullptr);
+
+        window.reset();
+    }
+}
+
+//==============================================================================
+// The MIDI ports swapped again and again on the message thread (input and
+// output chosen anew, the port control rebuilt) while the plug-in sends from
+// the page, the host's audio thread and the automation worker, and the
+// synthesizer sends from its own thread. Every block that reaches either
+// output is one whole NRPN sequence, one input at most is open, and once the
+// synthesizer's ports are chosen again both directions work.
+TEST (Threads, PortsSwappedWhileBothSidesSend)
+{
+    Plugin p;
+    const String otherInId = "virtual:in:0", otherOutId = "virtual:out:0";
+
+    AudioThread audio (*p.processor, [&] (RavlexAudioProcessor& processor, int block)
+    {
+        processor.setParameter (30 + block % 3, p.normalised (30 + block % 3, block % 50));
+    });
+
+    std::atomic<bool> running { true };
+    std::atomic<int> panelEdits { 0 };
+
+    std::thread panel ([&]
+    {
+        for (int r = 0; running.load(); ++r)
+        {
+            p.synth.frontPanelEdit (20, r % 100);
+            p.synth.moveModWheel (r % 128);
+            ++panelEdits;
+
+            if (r % 16 == 15)
+                p.synth.waitUntilIdle (longWait);
+        }
+    });
+
+    constexpr int swaps = 24;
+
+    for (int i = 0; i < swaps; ++i)
+    {
+        p.state().selectOutputPort (1);
+        p.processor->setProgramParameter (40, i, true, true);
+        p.state().selectInputPort (1);
+        testing_support::pumpMessages (2);
+
+        if (i % 6 == 5)
+            p.state().recreatePortControl();   // reopens what the settings file holds
+
+        p.state().selectOutputPort (2);
+        p.processor->setProgramParameter (41, i, true, true);
+        p.state().selectInputPort (2);
+        testing_support::pumpMessages (2);
+    }
+
+    running = false;
+    panel.join();
+    ASSERT_TRUE (p.synth.waitUntilIdle (longWait));
+    audio.stop();
+    p.processor->getAutomationSender().flush();
+
+    EXPECT_GT (panelEdits.load(), 0);
+    EXPECT_TRUE (onlyWholeNrpnBlocks (p.backend, otherOutId));
+    EXPECT_TRUE (onlyWholeNrpnBlocks (p.backend, synthOutId));
+    EXPECT_FALSE (p.backend.sentMessages (otherOutId).empty());
+    EXPECT_EQ (p.backend.inputCounts (otherInId).live() + p.backend.inputCounts (synthInId).live(), 1);
+    EXPECT_TRUE (p.backend.isInputStarted (synthInId));
+    EXPECT_FALSE (p.backend.isInputStarted (otherInId));
+    EXPECT_EQ (audio.blocksAltered.load(), 0);
+
+    // Both directions work on the synthesizer's ports again.
+    p.processor->setProgramParameter (40, 99, true, true);
+    p.synth.frontPanelEdit (20, 55);
+    EXPECT_TRUE (p.until ([&] { return p.synth.editByte (40) == 99 && p.editByte (20) == 55; }));
+}
+
+//==============================================================================
+// Hosts may call setParameter from more than one thread of their own at the
+// same time (the audio thread and another automation or UI thread), beside the
+// message thread. Every value reaches the synthesizer as a whole NRPN
+// sequence, and each parameter ends on the last value its thread set.
+TEST (Threads, HostAutomatesFromSeveralThreadsAtOnce)
+{
+    Plugin p;
+    constexpr int blocks = 400;
+    const int firstThread[] = { 30, 31 }, secondThread[] = { 32, 33 };
+    const auto valueAt = [&] (int index, int block) { return (block * 3 + index) % (p.maxValue (index) + 1); };
+
+    const auto script = [&] (const int* params)
+    {
+        return [&, params] (RavlexAudioProcessor& processor, int block)
+        {
+            if (block < blocks)
+                for (int i = 0; i < 2; ++i)
+                    processor.setParameter (params[i], p.normalised (params[i], valueAt (params[i], block)));
+        };
+    };
+
+    AudioThread audio (*p.processor, script (firstThread));
+    AudioThread otherHostThread (*p.processor, script (secondThread));
+
+    for (int i = 0; i < 100; ++i)
+    {
+        p.processor->setParameter (34, p.normalised (34, i % (p.maxValue (34) + 1)));
+        testing_support::pumpMessages (1);
+    }
+
+    ASSERT_TRUE (p.until ([&] { return audio.blocks.load() > blocks && otherHostThread.blocks.load() > blocks; }));
+    audio.stop();
+    otherHostThread.stop();
+    p.processor->getAutomationSender().flush();
+    ASSERT_TRUE (p.synth.waitUntilIdle (longWait));
+
+    for (auto index : { 30, 31, 32, 33 })
+    {
+        EXPECT_EQ (p.editByte (index), valueAt (index, blocks - 1)) << index;
+        EXPECT_EQ (p.synth.editByte (index), valueAt (index, blocks - 1)) << index;
+    }
+
+    EXPECT_EQ (p.synth.editByte (34), 99 % (p.maxValue (34) + 1));
+    EXPECT_TRUE (onlyWholeNrpnBlocks (p.backend, synthOutId));
+}
