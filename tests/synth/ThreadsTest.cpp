@@ -194,7 +194,9 @@ namespace
 // audio thread and the editor is opened, used and closed on the message
 // thread. Everything the synthesizer sent lands, every value the host set
 // reaches the synthesizer, and the audio passes through untouched throughout.
-TEST (Threads, SynthStreamHostAutomationAndEditorTogether)
+// The edit buffer and bank bytes were once read and written by these threads
+// without any synchronisation.
+TEST (Threads, EditBufferBytesSharedByTheSynthHostAndEditorThreadsRaceFree)
 {
     Plugin p;
     const int synthParams[] = { 20, 21, 22, 23 };   // edited on the synthesizer
@@ -490,8 +492,10 @@ TEST (Threads, PortsSwappedWhileBothSidesSend)
 // Hosts may call setParameter from more than one thread of their own at the
 // same time (the audio thread and another automation or UI thread), beside the
 // message thread. Every value reaches the synthesizer as a whole NRPN
-// sequence, and each parameter ends on the last value its thread set.
-TEST (Threads, HostAutomatesFromSeveralThreadsAtOnce)
+// sequence, and each parameter ends on the last value its thread set. The
+// automation queue once had a single writer slot that two such threads wrote
+// at the same time.
+TEST (Threads, TwoHostThreadsNeverWriteOneAutomationSlotAtOnce)
 {
     Plugin p;
     constexpr int blocks = 400;
