@@ -14,6 +14,7 @@
 //
 // Run under a display (xvfb-run).
 #include "BenchSupport.h"
+#include "CountingOutput.h"
 #include "support/MessagePump.h"
 #include "support/NoMidiBackend.h"
 #include "support/SimulatedSynth.h"
@@ -43,21 +44,11 @@ namespace
     // plug-in's work and nothing of a device driver.
     struct CountingPorts : MidiBackend
     {
-        struct Out : MidiOutputPort
-        {
-            explicit Out (long long& c) : count (c) {}
-            void startBackgroundThread() override {}
-            void stopBackgroundThread() override {}
-            void clearAllPendingMessages() override {}
-            void sendBlockOfMessages (const MidiBuffer& buffer, double, double) override { count += buffer.getNumEvents(); }
-            void sendMessageNow (const MidiMessage&) override { ++count; }
-            long long& count;
-        };
 
         Array<MidiDeviceInfo> getAvailableInputs() override  { return {}; }
         Array<MidiDeviceInfo> getAvailableOutputs() override { return { MidiDeviceInfo ("Synth Out", "out") }; }
         std::unique_ptr<MidiInputPort> openInput (const String&, MidiInputCallback*) override { return nullptr; }
-        std::unique_ptr<MidiOutputPort> openOutput (const String&) override { return std::make_unique<Out> (sent); }
+        std::unique_ptr<MidiOutputPort> openOutput (const String&) override { return std::make_unique<bench::CountingOutput> (sent); }
 
         long long sent = 0;
     };

@@ -10,6 +10,7 @@
 //
 // The plug-in's share of the wire time must stay under 1 %.
 #include "BenchSupport.h"
+#include "CountingOutput.h"
 #include "synth/DSI_Program.h"
 #include "synth/MidiCntrState.h"
 #include <cstdio>
@@ -33,16 +34,6 @@ namespace
             void stop() override {}
         };
 
-        struct Out : MidiOutputPort
-        {
-            explicit Out (long long& c) : count (c) {}
-            void startBackgroundThread() override {}
-            void stopBackgroundThread() override {}
-            void clearAllPendingMessages() override {}
-            void sendBlockOfMessages (const MidiBuffer& buffer, double, double) override { count += buffer.getNumEvents(); }
-            void sendMessageNow (const MidiMessage&) override { ++count; }
-            long long& count;
-        };
 
         Array<MidiDeviceInfo> getAvailableInputs() override  { return { MidiDeviceInfo ("Synth In", "in") }; }
         Array<MidiDeviceInfo> getAvailableOutputs() override { return { MidiDeviceInfo ("Synth Out", "out") }; }
@@ -53,7 +44,7 @@ namespace
             return std::make_unique<In>();
         }
 
-        std::unique_ptr<MidiOutputPort> openOutput (const String&) override { return std::make_unique<Out> (sentMessages); }
+        std::unique_ptr<MidiOutputPort> openOutput (const String&) override { return std::make_unique<bench::CountingOutput> (sentMessages); }
 
         MidiInputCallback* callback = nullptr;
         long long sentMessages = 0;

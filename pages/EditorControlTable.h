@@ -53,6 +53,18 @@ struct EditorControlTable
         return { envelopeX, envelopeY[juce::jlimit (0, numEnvelopes - 1, envelope)], envelopeW, envelopeH };
     }
 
+    // The envelope graph and its stage (0 to 3) that parameter p drives; false
+    // for every other parameter.
+    static bool findEnvelopeStage (int p, int& envelope, int& stage) noexcept
+    {
+        for (envelope = 0; envelope < numEnvelopes; ++envelope)
+            for (stage = 0; stage < 4; ++stage)
+                if (envelopeParameters[envelope][stage] == p)
+                    return true;
+
+        return false;
+    }
+
     // The row of parameter p, or null for the controls that are never shown.
     static const EditorControlRow* findRow (int p);
 

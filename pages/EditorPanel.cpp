@@ -1,7 +1,6 @@
 #include "pages/EditorPanel.h"
 #include "pages/EditorControlTable.h"
 #include "pages/EditorPageImages.h"
-#include "synth/ParDes.h"
 #include "synth/RavlexAudioProcessor.h"
 
 using namespace juce;
@@ -117,15 +116,13 @@ void EditorPanel::setControlValue (QelCont* control, int value)
     if (control == nullptr)
         return;
 
-    // A value the control already shows is dropped there anyway: no text needed.
-    if (jlimit (control->getMinimum(), jmax (control->getMinimum(), control->getMaximum()), value) != control->displayedValue)
-        control->setDisplayedValue (value, ParDes::valueText (control->displayType, value));
+    control->showValue (value);
 
-    for (int e = 0; e < EditorControlTable::numEnvelopes; ++e)
-        for (int stage = 0; stage < 4; ++stage)
-            if (EditorControlTable::envelopeParameters[e][stage] == control->paramIndex)
-                if (auto* graph = envelopes[e])
-                    graph->setStage (stage, value);
+    int envelope = 0, stage = 0;
+
+    if (EditorControlTable::findEnvelopeStage (control->paramIndex, envelope, stage))
+        if (auto* graph = envelopes[envelope])
+            graph->setStage (stage, value);
 }
 
 void EditorPanel::refreshFromEditBuffer()

@@ -1,6 +1,5 @@
 #include "pages/FlashPanel.h"
 #include "pages/EditorControlTable.h"
-#include "synth/ParDes.h"
 #include "synth/RavlexAudioProcessor.h"
 
 using namespace juce;
@@ -152,15 +151,13 @@ void FlashPanel::applyControlValue (QelCont* control, int value)
     if (control == nullptr)
         return;
 
-    // A value the control already shows is dropped there anyway: no text needed.
-    if (jlimit (control->getMinimum(), jmax (control->getMinimum(), control->getMaximum()), value) != control->displayedValue)
-        control->setDisplayedValue (value, ParDes::valueText (control->displayType, value));
+    control->showValue (value);
 
-    for (int e = 0; e < EditorControlTable::numEnvelopes; ++e)
-        for (int stage = 0; stage < 4; ++stage)
-            if (EditorControlTable::envelopeParameters[e][stage] == control->paramIndex)
-                if (auto* graph = envelopes[e])
-                    graph->setStage (stage, value);
+    int envelope = 0, stage = 0;
+
+    if (EditorControlTable::findEnvelopeStage (control->paramIndex, envelope, stage))
+        if (auto* graph = envelopes[envelope])
+            graph->setStage (stage, value);
 }
 
 void FlashPanel::refreshShownGroup()

@@ -136,6 +136,12 @@ void QelCont::setDisplayedValue (int value, const String& text)
         dirty = true;
 }
 
+void QelCont::showValue (int value)
+{
+    if (jmax (jmin (value, maximum), minimum) != displayedValue)
+        setDisplayedValue (value, ParDes::valueText (displayType, value));
+}
+
 void QelCont::invalidateValue()
 {
     displayedValue = -1;

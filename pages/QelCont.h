@@ -57,6 +57,10 @@ public:
     // one shown is ignored, text and all.
     void setDisplayedValue (int value, const juce::String& text);
 
+    // Shows value with its own text; the text is looked up only when the value
+    // (clamped) differs from the one shown.
+    void showValue (int value);
+
     // The next setDisplayedValue takes effect even with the same value.
     void invalidateValue();
 

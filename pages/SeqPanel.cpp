@@ -296,10 +296,10 @@ void SeqPanel::setControlValue (QelCont* control, int value)
         return;
 
     const int parameter = control->paramIndex;
-    control->setDisplayedValue (value, ParDes::valueText (control->displayType, value));
+    control->showValue (value);
 
     if (auto* mirror = getMirror (parameter); mirror != nullptr && mirror != control)
-        mirror->setDisplayedValue (value, ParDes::valueText (mirror->displayType, value));
+        mirror->showValue (value);
 
     if (parameter >= 101 && parameter <= 104)
         tracks[parameter - 101]->setDestination (value);
