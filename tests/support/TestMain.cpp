@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 #include <cstdlib>
+#include <csignal>
 #include <dlfcn.h>
 #include <string>
 
@@ -39,6 +40,10 @@ int main (int argc, char** argv)
 
     ::testing::InitGoogleTest (&argc, argv);
     ignoreXErrors();
+
+    // As in a host: a write to a pipe or socket whose reader has gone fails
+    // with EPIPE where the caller can see it, instead of ending the process.
+    std::signal (SIGPIPE, SIG_IGN);
 
     int result = 0;
     {
