@@ -1,5 +1,6 @@
 #include "pages/EditorControlTable.h"
 #include "pages/QelCont.h"
+#include "pages/Envel.h"
 
 // Styles: 0 value list, 1 small switch, 3 knob, 101 centred switch.
 const EditorControlRow EditorControlTable::rows[EditorControlTable::numRows] =
@@ -155,4 +156,15 @@ void EditorControlTable::setupControls (const juce::OwnedArray<QelCont>& control
             control->paramIndex = p;
         }
     }
+}
+
+void EditorControlTable::showValue (QelCont& control, const juce::OwnedArray<Envel>& envelopes, int value)
+{
+    control.showValue (value);
+
+    int envelope = 0, stage = 0;
+
+    if (findEnvelopeStage (control.paramIndex, envelope, stage))
+        if (auto* graph = envelopes[envelope])
+            graph->setStage (stage, value);
 }

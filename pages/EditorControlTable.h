@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class Envel;
 class QelCont;
 
 // One parameter control of the editor page: parameter (also its position in
@@ -64,6 +65,10 @@ struct EditorControlTable
 
         return false;
     }
+
+    // Shows value on control and, for an envelope stage, on its graph among
+    // envelopes (the page's graphs, in envelope order).
+    static void showValue (QelCont& control, const juce::OwnedArray<Envel>& envelopes, int value);
 
     // The row of parameter p, or null for the controls that are never shown.
     static const EditorControlRow* findRow (int p);

@@ -116,13 +116,7 @@ void EditorPanel::setControlValue (QelCont* control, int value)
     if (control == nullptr)
         return;
 
-    control->showValue (value);
-
-    int envelope = 0, stage = 0;
-
-    if (EditorControlTable::findEnvelopeStage (control->paramIndex, envelope, stage))
-        if (auto* graph = envelopes[envelope])
-            graph->setStage (stage, value);
+    EditorControlTable::showValue (*control, envelopes, value);
 }
 
 void EditorPanel::refreshFromEditBuffer()

@@ -151,13 +151,7 @@ void FlashPanel::applyControlValue (QelCont* control, int value)
     if (control == nullptr)
         return;
 
-    control->showValue (value);
-
-    int envelope = 0, stage = 0;
-
-    if (EditorControlTable::findEnvelopeStage (control->paramIndex, envelope, stage))
-        if (auto* graph = envelopes[envelope])
-            graph->setStage (stage, value);
+    EditorControlTable::showValue (*control, envelopes, value);
 }
 
 void FlashPanel::refreshShownGroup()
