@@ -118,9 +118,7 @@ public:
     Bank_Program& getHostPresetBank() noexcept      { return *hostPresetBank; }
     int getHostValue (int index) const noexcept;
     static int hostRange (int index, const MidiCntrState& state) noexcept;
-
-    // The value image's entry for host parameter index in a fresh instance.
-    static int startImageValue (int index) noexcept;
+    static int startImageValue (int index) noexcept;   // a fresh instance's value image
     AutomationSender& getAutomationSender() noexcept { return automation; }
 
     std::atomic<int> editorWidth { 1148 };
