@@ -60,10 +60,8 @@ RavlexAudioProcessor::RavlexAudioProcessor (std::unique_ptr<MidiBackend> backend
                                        .withOutput ("Output", AudioChannelSet::stereo(), true)),
       state (std::move (backend))
 {
-    for (auto& v : valueImage)
-        v = 0;
-
-    valueImage[HostParam::volume] = 100;
+    for (int i = 0; i < HostParam::imageSize; ++i)
+        valueImage[(size_t) i] = startImageValue (i);
 
     state.setHostRouting (makeHostRouting (wrapperType, state));
     state.addChangeListener (this);
@@ -80,6 +78,7 @@ RavlexAudioProcessor::RavlexAudioProcessor (std::unique_ptr<MidiBackend> backend
     // never meets a half-made bank.
     hostPresetBank = std::make_unique<Bank_Program> ("Program Bank");
     hostPresetBank->initialise();
+    setHostDefaults (hostPresetBank->copyCurrent());
     state.setPluginBank (hostPresetBank.get());
     markHostInSync();
 
@@ -216,9 +215,53 @@ int RavlexAudioProcessor::hostRange (int index, const MidiCntrState& s) noexcept
     return 0;
 }
 
+int RavlexAudioProcessor::startImageValue (int index) noexcept
+{
+    return index == HostParam::volume ? 100 : 0;
+}
+
 int RavlexAudioProcessor::getHostValue (int index) const noexcept
 {
     return isPositiveAndBelow (index, HostParam::imageSize) ? valueImage[(size_t) index].load() : 0;
+}
+
+int RavlexAudioProcessor::offeredRange (int index) const noexcept
+{
+    return index >= 0 && index < numHostParameters() ? hostRange (index, state) : 0;
+}
+
+void RavlexAudioProcessor::setHostDefaults (const Bank_Program::Record& freshProgram) noexcept
+{
+    // Hosts start their own copy of each value at its default (JUCE's VST3
+    // wrapper starts its controller there) and reset a parameter to it, so the
+    // default is what a fresh instance holds: the default program's bytes and
+    // the value image's start values, scaled as getParameter scales them. The
+    // edit buffer may change from the moment the bank is handed over, so this
+    // is taken from the freshly filled bank, once.
+    for (int i = 0; i < HostParam::count; ++i)
+    {
+        const int value = i < HostParam::numProgramParams ? (int) freshProgram[(size_t) i] : startImageValue (i);
+        hostDefaults[(size_t) i] = offeredRange (i) > 0 ? hostValueOf (i, value) : 0.0f;
+    }
+}
+
+float RavlexAudioProcessor::getParameterDefaultValue (int index)
+{
+    return isPositiveAndBelow (index, HostParam::count) ? hostDefaults[(size_t) index] : 0.0f;
+}
+
+// Every parameter takes whole values 0..range. A parameter without a range
+// (none has one today) reads 0 whatever the host sets: it is left as JUCE's
+// default, a continuous parameter, rather than declared with a single step.
+int RavlexAudioProcessor::getParameterNumSteps (int index)
+{
+    const int range = offeredRange (index);
+    return range > 0 ? range + 1 : AudioProcessor::getDefaultNumParameterSteps();
+}
+
+bool RavlexAudioProcessor::isParameterDiscrete (int index) const
+{
+    return offeredRange (index) > 0;
 }
 
 float RavlexAudioProcessor::getParameter (int index)

@@ -55,6 +55,14 @@ public:
     float getParameter (int index) override;
     const juce::String getParameterText (int index) override;
     void setParameter (int index, float value) override;
+
+    // What a host is told of each parameter besides its value: as default the
+    // value it has in a fresh instance, and, where it has a range, range + 1
+    // discrete steps (a range of 1 is a switch).
+    float getParameterDefaultValue (int index) override;
+    int getParameterNumSteps (int index) override;
+    bool isParameterDiscrete (int index) const override;
+
     const juce::String getInputChannelName (int channelIndex) const override;
     const juce::String getOutputChannelName (int channelIndex) const override;
     bool isInputChannelStereoPair (int index) const override;
@@ -110,6 +118,7 @@ public:
     Bank_Program& getHostPresetBank() noexcept      { return *hostPresetBank; }
     int getHostValue (int index) const noexcept;
     static int hostRange (int index, const MidiCntrState& state) noexcept;
+    static int startImageValue (int index) noexcept;   // a fresh instance's value image
     AutomationSender& getAutomationSender() noexcept { return automation; }
 
     std::atomic<int> editorWidth { 1148 };
@@ -120,6 +129,8 @@ public:
 private:
     void reportToHost (int index, int value, int range, bool queueGesture);
     float hostValueOf (int index, int value) const noexcept;
+    int offeredRange (int index) const noexcept;
+    void setHostDefaults (const Bank_Program::Record& freshProgram) noexcept;
     void restoreBankState (const void* data, int sizeInBytes, bool hostKnowsValues);
     void queueGestureEnd (int index);
     juce::String programText() const;
@@ -130,6 +141,10 @@ private:
 
     std::array<std::atomic<int>, HostParam::imageSize> valueImage {};
     std::array<juce::uint8, HostParam::imageSize> gestureFlags {};
+
+    // Each host parameter's value in a fresh instance, normalised; set once
+    // while the processor is built.
+    std::array<float, HostParam::count> hostDefaults {};
 
     juce::Array<juce::int16> gestureQueue;
     int reportingIndex = -1;   // message thread: the host parameter being reported

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "RawVst2Host.h"
+#include "RawVst3Host.h"
 #include "HostedPrograms.h"
 #include <cstring>
 
@@ -121,4 +122,24 @@ TEST_F (Vst2Module, PassesAudioThroughBitForBit)
 
     EXPECT_EQ (outL, inL);
     EXPECT_EQ (outR, inR);
+}
+
+// JUCE's VST2 wrapper tells a host no defaults and no steps (it does not
+// answer the parameter-properties request); what a VST2 host reads of a fresh
+// instance, and commonly keeps as each parameter's default, is what the VST3
+// module declares as the defaults of the same 184 parameters.
+TEST_F (Vst2Module, AFreshInstanceReadsTheDefaultsTheVst3ModuleDeclares)
+{
+    raw_vst3::HostApplication host;
+    raw_vst3::Module vst3 (VANTOREL_VST3_BINARY);
+    raw_vst3::Instance declaring (vst3, host);
+    ASSERT_TRUE (declaring.usable());
+
+    const auto declared = declaring.ownParameters();
+    ASSERT_EQ (fx().numParams, 184);
+    ASSERT_GE (declared.size(), 184u);
+
+    for (int i = 0; i < fx().numParams; ++i)
+        EXPECT_FLOAT_EQ (fx().getParameter (&fx(), i), (float) declared[(size_t) i].defaultNormalizedValue)
+            << effect->text (effGetParamName, i);
 }

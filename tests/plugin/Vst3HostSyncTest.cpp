@@ -1,7 +1,12 @@
 #include "Vst3Loader.h"
 #include "Vst3State.h"
+#include "RawVst3Host.h"
 #include "support/MessagePump.h"
+#include "synth/DSI_Program.h"
+#include "synth/RavlexAudioProcessor.h"
+#include <cmath>
 #include <mutex>
+#include <set>
 
 // The built VST3 bundle, loaded through JUCE's hosting classes: what the host
 // reads of the program parameters (its own cache, as every VST3 host keeps
@@ -266,4 +271,206 @@ TEST_F (HostedVst3Sync, EveryParameterHasATitle)
     EXPECT_EQ (instance->getParameters()[108]->getName (128), "Knob 4");
     EXPECT_EQ (instance->getParameters()[112]->getName (128), "Reserved");
     EXPECT_EQ (instance->getParameters()[104]->getName (128), "Seq 4 Dest");
+}
+
+// Fault: every parameter declared a default of 0 and no steps, so a host's
+// "reset to default" meant 0 for every program parameter, and switches and
+// value lists showed as continuous knobs that recorded automation between
+// their values. Each now declares what a fresh instance holds as its default,
+// and its range + 1 steps; a switch has two steps, the VST3 form of a switch.
+TEST_F (HostedVst3Sync, EveryDefaultIsTheFreshValueAndEveryParameterStepsThroughItsRange)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    const auto& parameters = instance->getParameters();
+
+    // What the host holds once it has made the instance: the plug-in's values.
+    for (int i = 0; i < HostParam::count; ++i)
+    {
+        auto* parameter = parameters[i];
+        SCOPED_TRACE (parameter->getName (64));
+        const int range = RavlexAudioProcessor::hostRange (i, tables.state);
+
+        EXPECT_FLOAT_EQ (parameter->getDefaultValue(), parameter->getValue());
+        EXPECT_TRUE (parameter->isDiscrete());
+        EXPECT_EQ (parameter->getNumSteps(), range + 1);
+    }
+
+    struct Case { int index; const char* name; float value; int steps; };
+    for (const auto c : { Case { 1, "OSC1 Fine Tune", 0.5f, 101 },
+                          Case { 4, "OSC1 Kbd On/Off", 1.0f, 2 },
+                          Case { 20, "Filter Freq", 140.0f / 164.0f, 165 },
+                          Case { 40, "Program Volume", 10.0f / 12.0f, 13 },
+                          Case { 184, "PROGRAM", 0.0f, 128 },
+                          Case { 192, "VOLUME", 100.0f / 127.0f, 128 },
+                          Case { 217, "BANK", 0.0f, 3 },
+                          Case { 441, "PITCHBEND", 0.0f, 16364 } })
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (parameters[c.index]->getName (64), c.name);
+        EXPECT_FLOAT_EQ (parameters[c.index]->getDefaultValue(), c.value);
+        EXPECT_EQ (parameters[c.index]->getNumSteps(), c.steps);
+    }
+}
+
+//==============================================================================
+// The built VST3 module in a host that is not built on JUCE: the edit
+// controller as such a host finds it, before the host has given it anything.
+namespace
+{
+    using namespace Steinberg;
+
+    struct RawVst3 : ::testing::Test
+    {
+        void SetUp() override
+        {
+            ASSERT_TRUE (module.usable()) << VANTOREL_VST3_BINARY;
+            instance = std::make_unique<raw_vst3::Instance> (module, host);
+            ASSERT_TRUE (instance->usable());
+            ASSERT_EQ (instance->ownParameters().size(), (size_t) HostParam::count);
+        }
+
+        void TearDown() override   { instance.reset(); }
+
+        // Whether a normalised value lies on one of stepCount + 1 steps.
+        static bool onStep (double value, int32 stepCount)
+        {
+            return std::abs (value - std::round (value * stepCount) / stepCount) < 1.0e-6;
+        }
+
+        static juce::String title (const Vst::ParameterInfo& info)
+        {
+            return juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (info.title)));
+        }
+
+        raw_vst3::HostApplication host;
+        raw_vst3::Module module { VANTOREL_VST3_BINARY };
+        std::unique_ptr<raw_vst3::Instance> instance;
+        hosted::Tables tables;
+    };
+}
+
+// Fault: a host that reads the controller before the plug-in reports anything
+// (Ardour does) held 0 where a fresh instance holds the default program's
+// value ("OSC1 Fine Tune" 0 instead of 0.5) and 0 for "VOLUME": JUCE's VST3
+// wrapper starts its controller's values at the declared defaults.
+TEST_F (RawVst3, AHostReadingTheControllerFirstGetsThePluginsValues)
+{
+    const auto first = instance->ownValues();
+
+    // Given the component's state, the controller reads every value the
+    // processor holds, as JUCE's own hosting classes make it do at once.
+    instance->syncController();
+    const auto plugins = instance->ownValues();
+    const auto infos = instance->ownParameters();
+
+    for (int i = 0; i < HostParam::count; ++i)
+        EXPECT_EQ (first[(size_t) i], plugins[(size_t) i]) << title (infos[(size_t) i]);
+
+    EXPECT_FLOAT_EQ ((float) plugins[1], 0.5f);
+    EXPECT_FLOAT_EQ ((float) plugins[HostParam::volume], 100.0f / 127.0f);
+}
+
+// A host restoring a project gives the state to the component and then to the
+// controller: afterwards the controller holds the restored program's values,
+// for every parameter, and a further look finds nothing else to move.
+TEST_F (RawVst3, AfterAStateRestoreTheControllerHoldsThePluginsValues)
+{
+    const auto fresh = instance->ownValues();
+
+    // A program unlike the default one in every parameter, as the edit buffer.
+    const DSI_Program defaultProgram;
+    auto chunk = hosted::craftedChunk();
+    auto* editBuffer = static_cast<juce::uint8*> (chunk.getData()) + hosted::editBufferAt;
+
+    for (int i = 0; i < hosted::numProgramParams; ++i)
+    {
+        const int range = tables.range (i);
+        const int byte = defaultProgram.getData()[i];
+        editBuffer[i] = (juce::uint8) ((byte + 1 + i % range) % (range + 1));
+        ASSERT_NE (tables.hostValue (i, editBuffer[i]), tables.hostValue (i, byte)) << i;
+    }
+
+    instance->restore (chunk);
+    const auto restored = instance->ownValues();
+
+    for (int i = 0; i < HostParam::count; ++i)
+    {
+        if (i < hosted::numProgramParams)
+            EXPECT_FLOAT_EQ ((float) restored[(size_t) i], tables.hostValue (i, editBuffer[i])) << i;
+        else
+            EXPECT_EQ (restored[(size_t) i], fresh[(size_t) i]) << i;
+    }
+
+    instance->syncController();
+    EXPECT_EQ (instance->ownValues(), restored);
+}
+
+// The parameter checks of the SDK's validator (not on this machine), made on
+// every parameter the controller describes, the wrapper's own included:
+// identifiers, titles and units, defaults and steps, flags, current values.
+TEST_F (RawVst3, ParametersPassTheValidatorsParameterChecks)
+{
+    const auto infos = instance->parameterInfos();
+    ASSERT_EQ (infos.size(), (size_t) HostParam::count + 2);
+
+    std::set<Vst::UnitID> units { Vst::kRootUnitId };
+
+    if (auto* unitInfo = raw_vst3::queryAs<Vst::IUnitInfo> (instance->controller))
+    {
+        for (int32 u = 0; u < unitInfo->getUnitCount(); ++u)
+        {
+            Vst::UnitInfo unit {};
+
+            if (unitInfo->getUnitInfo (u, unit) == kResultOk)
+                units.insert (unit.id);
+        }
+
+        unitInfo->release();
+    }
+
+    std::set<int32> ids;
+    int bypass = 0, programChange = 0;
+
+    for (const auto& info : infos)
+    {
+        SCOPED_TRACE (title (info));
+        EXPECT_GE ((int32) info.id, 0);
+        EXPECT_TRUE (ids.insert ((int32) info.id).second) << "identifier used twice";
+        EXPECT_FALSE (title (info).isEmpty());
+        EXPECT_EQ (units.count (info.unitId), 1u);
+
+        EXPECT_GE (info.stepCount, 0);
+        EXPECT_GE (info.defaultNormalizedValue, 0.0);
+        EXPECT_LE (info.defaultNormalizedValue, 1.0);
+
+        const auto value = instance->controller->getParamNormalized (info.id);
+        EXPECT_GE (value, 0.0);
+        EXPECT_LE (value, 1.0);
+
+        if (info.stepCount > 0)
+        {
+            EXPECT_TRUE (onStep (info.defaultNormalizedValue, info.stepCount)) << info.defaultNormalizedValue;
+            EXPECT_TRUE (onStep (value, info.stepCount)) << value;
+        }
+
+        const bool readOnly = (info.flags & Vst::ParameterInfo::kIsReadOnly) != 0;
+        const bool automatable = (info.flags & Vst::ParameterInfo::kCanAutomate) != 0;
+        EXPECT_FALSE (readOnly && automatable);
+
+        if ((info.flags & Vst::ParameterInfo::kIsBypass) != 0)
+        {
+            ++bypass;
+            EXPECT_EQ (info.stepCount, 1);
+        }
+
+        if ((info.flags & Vst::ParameterInfo::kIsProgramChange) != 0)
+        {
+            ++programChange;
+            EXPECT_EQ (info.stepCount, 127);
+        }
+    }
+
+    EXPECT_EQ (bypass, 1);
+    EXPECT_EQ (programChange, 1);
 }

@@ -1,5 +1,6 @@
 #include "synth/MidiTestSupport.h"
 #include "synth/RavlexAudioProcessor.h"
+#include "synth/DSI_Program.h"
 #include <functional>
 #include <map>
 #include <mutex>
@@ -159,6 +160,49 @@ TEST (MidiEndToEnd, AutomationSendsOnlyChangedValues)
     p.processor->setParameter (HostParam::pitchBend, 1.0f);
     EXPECT_EQ (p.backend.sentMessages (synthOutId), (Messages { bytes ({ 0xe0, 0x6b, 0x7f }) }));
     EXPECT_TRUE (p.until ([&] { return p.synth.pitchBend() == 16363; }));
+}
+
+// Fault: every parameter declared a default of 0, so a host's "reset to
+// default" sent 0 to the synthesizer (a filter closed, oscillators detuned).
+// The host sets the default it is given, from the message thread (a host's
+// controller) or from another thread (automation during processing); the
+// synthesizer gets the default program's value.
+TEST (MidiEndToEnd, AHostsResetSendsTheDefaultProgramsValueNotZero)
+{
+    LinkedPlugin p;
+    const DSI_Program defaultProgram;
+
+    const auto hostSets = [&p] (int index, float value, bool fromAnotherThread)
+    {
+        if (! fromAnotherThread)
+        {
+            p.processor->setParameter (index, value);
+            return;
+        }
+
+        std::thread audio ([&] { p.processor->setParameter (index, value); });
+        audio.join();
+    };
+
+    struct Case { const char* what; int parameter; bool fromAnotherThread; };
+    for (const auto c : { Case { "OSC1 Fine Tune", 1, false }, Case { "OSC1 Kbd On/Off", 4, true },
+                          Case { "Filter Freq", 20, true }, Case { "Flt Env Amt", 25, false },
+                          Case { "Program Volume", 40, false }, Case { "Knob 1", 105, true } })
+    {
+        SCOPED_TRACE (c.what);
+        const int range = p.state().maxValues[(size_t) c.parameter];
+        const int expected = defaultProgram.getData()[c.parameter];
+        ASSERT_NE (expected, 0);
+
+        // Away from the default first, as a user's edits take it.
+        const int away = expected == range ? 0 : range;
+        hostSets (c.parameter, (float) away / (float) range, c.fromAnotherThread);
+        ASSERT_TRUE (p.until ([&] { return p.synth.editByte (c.parameter) == away; }));
+
+        hostSets (c.parameter, p.processor->getParameterDefaultValue (c.parameter), c.fromAnotherThread);
+        ASSERT_TRUE (p.until ([&] { return p.synth.editByte (c.parameter) == expected; })) << p.synth.editByte (c.parameter);
+        EXPECT_EQ (p.editByte (c.parameter), expected);
+    }
 }
 
 TEST (MidiEndToEnd, HostControllersPlayTheSynthesizer)

@@ -193,6 +193,69 @@ TEST_F (ProcessorFixture, ReportedValuesNeverLeaveZeroToOne)
     EXPECT_EQ (processor->getHostValue (441), 16383);
 }
 
+// The default a host is given for a parameter is the value a fresh instance
+// holds, taken once: whatever the edit buffer and the value image hold by the
+// time the host asks (a project restored, a program selected, automation), the
+// defaults stay those of a fresh instance.
+TEST_F (ProcessorFixture, DefaultsStayTheFreshInstancesValues)
+{
+    std::vector<float> fresh;
+    for (int i = 0; i < HostParam::count; ++i)
+        fresh.push_back (processor->getParameter (i));
+
+    juce::MemoryBlock program;
+    juce::Array<juce::uint8> record;
+    for (int i = 0; i < 256; ++i)
+        record.add ((juce::uint8) ((i * 7 + 3) & 0x7f));
+
+    RavlexAudioProcessor::makeProgramState (record, program);
+    processor->setCurrentProgramStateInformation (program.getData(), (int) program.getSize());
+    processor->setParameter (HostParam::volume, 0.0f);
+    processor->setParameter (HostParam::pitchBend, 1.0f);
+    ASSERT_NE (processor->getParameter (1), fresh[1]);
+
+    for (int i = 0; i < HostParam::count; ++i)
+        EXPECT_EQ (processor->getParameterDefaultValue (i), fresh[(size_t) i]) << processor->getParameterName (i);
+}
+
+// Each module declares defaults and steps for the parameters it offers (443
+// in the VST3 module, 184 in the VST2 module) and nothing for any other index:
+// there the host meets JUCE's answers for a parameter that does not exist.
+TEST (ProcessorRouting, EachModuleDeclaresDefaultsAndStepsOfItsOwnParameters)
+{
+    testing_support::freshSettingsFolder();
+
+    struct Case { const char* what; juce::AudioProcessor::WrapperType wrapper; int offered; };
+    for (const auto c : { Case { "VST3", juce::AudioProcessor::wrapperType_VST3, 443 },
+                          Case { "VST2", juce::AudioProcessor::wrapperType_VST, 184 } })
+    {
+        SCOPED_TRACE (c.what);
+        juce::AudioProcessor::setTypeOfNextNewPlugin (c.wrapper);
+        RavlexAudioProcessor processor (std::make_unique<testing_support::NoMidiBackend>());
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        ASSERT_EQ (processor.getNumParameters(), c.offered);
+
+        for (int i = -1; i <= HostParam::count + 1; ++i)
+        {
+            SCOPED_TRACE (i);
+            const int range = RavlexAudioProcessor::hostRange (i, processor.getState());
+
+            if (i >= 0 && i < c.offered)
+            {
+                EXPECT_EQ (processor.getParameterDefaultValue (i), processor.getParameter (i));
+                EXPECT_TRUE (processor.isParameterDiscrete (i));
+                EXPECT_EQ (processor.getParameterNumSteps (i), range + 1);
+            }
+            else
+            {
+                EXPECT_EQ (processor.getParameterDefaultValue (i), 0.0f);
+                EXPECT_FALSE (processor.isParameterDiscrete (i));
+                EXPECT_EQ (processor.getParameterNumSteps (i), juce::AudioProcessor::getDefaultNumParameterSteps());
+            }
+        }
+    }
+}
+
 TEST_F (ProcessorFixture, ProgramTextNamesBankAndProgram)
 {
     const auto nameA1 = state().getSynthBank (0)->getProgramName (0);
