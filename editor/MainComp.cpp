@@ -239,8 +239,8 @@ void MainComp::keepOverlaysInFront()
         }
     };
 
-    raise (writeDialog.get());
     raise (midiSetup.get());
+    raise (writeDialog.get());   // "WRITE" stays reachable above the MIDI setup page
 
     if (magnifiedView->isVisible())
         raise (magnifiedView.get());

@@ -83,7 +83,7 @@ public:
     // The drawer in front of the pages, and the overlays in front of it.
     void bringKeyboardToFront();
 
-    // The overlays that exist (write dialog, MIDI setup page, magnified view
+    // The overlays that exist (MIDI setup page, write dialog, magnified view
     // while open, connection check, progress overlay, about panel) in front
     // of the keyboard drawer and of each other, in that order.
     void keepOverlaysInFront();

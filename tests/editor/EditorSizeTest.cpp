@@ -299,3 +299,53 @@ TEST_F (EditorSizes, OverlaysNoLongerLieUnderTheDrawerStrip)
         }
     }
 }
+
+// The write dialog opened while the bank page was shown came up behind it, out
+// of sight (the bank page stays in front of the pages). It opens in front of
+// the bank page and of the MIDI setup page, also after a resize.
+TEST_F (EditorSizes, WriteDialogNoLongerOpensBehindAnotherOverlay)
+{
+    EditorWindow window (*processor);
+    auto& main = window.mainComp();
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (bool)> show;
+        std::function<juce::Component*()> overlay;
+    };
+
+    const Case cases[] =
+    {
+        { "bank page", [&] (bool show) { main.showOverlay (MainComp::bankPageOverlay, show, 0); },
+                       [&] { return (juce::Component*) main.getBankPage(); } },
+        { "MIDI setup page", [&] (bool show) { main.showMidiSetup (show); },
+                             [&] { return (juce::Component*) main.getMidiSetup(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        c.show (true);
+        main.qelbutClicked (EditorButtonId::write);
+        pumpMessages (10);
+        ASSERT_TRUE (main.writeDialogOpen);
+
+        for (int width : { 1148, 600 })
+        {
+            SCOPED_TRACE (juce::String (c.what) + " at " + juce::String (width));
+            resize (window, width);
+
+            auto& dialog = *main.getWriteDialog();
+            EXPECT_GT (main.getIndexOfChildComponent (&dialog), main.getIndexOfChildComponent (c.overlay()));
+
+            auto* write = dialog.writeButton.get();
+            auto* hit = main.getComponentAt (main.getLocalPoint (write, write->getLocalBounds().getCentre()));
+            EXPECT_TRUE (hit == write || write->isParentOf (hit));
+        }
+
+        main.qelbutClicked (EditorButtonId::write);
+        c.show (false);
+        pumpMessages (10);
+        resize (window, 1148);
+    }
+}
