@@ -349,3 +349,50 @@ TEST_F (EditorSizes, WriteDialogNoLongerOpensBehindAnotherOverlay)
         resize (window, 1148);
     }
 }
+
+// At the two opening sizes every pixel layout keeps its own pixels (no
+// transform); below them it is drawn smaller, and at the largest size it keeps
+// its pixels again. The MIDI setup page's "OK" and "GLOBALS" stand at their
+// pixels at the opening sizes.
+TEST_F (EditorSizes, PixelLayoutsKeepTheirPixelsAtTheOpeningSizes)
+{
+    EditorWindow window (*processor);
+    auto& main = window.mainComp();
+
+    main.showOverlay (MainComp::bankPageOverlay, true, 0);
+    main.showMidiSetup (true);
+    main.showAboutPanel (true, 0);
+    main.startTransfer (TransferMode::receiveBank, 0);
+    pumpMessages (10);
+
+    struct Case { int width; bool drawnSmaller; };
+    const Case cases[] = { { 1148, false }, { 975, false }, { 1377, false }, { 700, true }, { 452, true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.width);
+        resize (window, c.width);
+
+        for (auto* layout : { (juce::Component*) main.getBankPage(), (juce::Component*) main.getMidiSetup(),
+                              (juce::Component*) main.getAboutPanel() })
+            EXPECT_EQ (layout->isTransformed(), c.drawnSmaller) << typeid (*layout).name();
+
+        EXPECT_FALSE (main.getProgressOverlay()->isTransformed());
+        EXPECT_EQ (main.getAppBar()->isTransformed(), c.width < 560);
+
+        if (! c.drawnSmaller)
+        {
+            auto& setup = *main.getMidiSetup();
+            EXPECT_EQ (main.getLocalArea (&setup.getOkButton(), setup.getOkButton().getLocalBounds()),
+                       juce::Rectangle<int> (690, 263, 74, 18));
+            EXPECT_EQ (main.getLocalArea (&setup.getGlobalsButton(), setup.getGlobalsButton().getLocalBounds()),
+                       juce::Rectangle<int> (690, 223, 74, 18));
+        }
+    }
+
+    main.endTransfer();
+    main.showAboutPanel (false, 0);
+    main.showMidiSetup (false);
+    main.showOverlay (MainComp::bankPageOverlay, false, 0);
+    pumpMessages (10);
+}
