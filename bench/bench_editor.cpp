@@ -1,6 +1,7 @@
 // Cost of the editor: creating the editor and painting its first frame at
 // 1148 x 700 with the full editor page (a processor's first editor, with the
-// about panel, and a later one), one full repaint, each beside its budget
+// about panel, and a later one), one full repaint (also of the largest editor,
+// 1377 x 840, beside the 1148 x 700 figures), each beside its budget
 // (100 ms and 16 ms, one core: the process is pinned to one CPU and JUCE's
 // software renderer paints on the calling thread); and 1,000 NRPN edits
 // arriving from the synthesizer, handled on the message thread with the
@@ -163,6 +164,22 @@ int main()
     const double magnified = cpuSecondsPerCall ([&] { paintInto (*editor, frame); });
     bench::printRow ("full repaint with the magnified LFO section", magnified, repaintBudget);
     main.closeSection();
+
+    // The largest editor: 1377 x 840, 1.44 times the pixels.
+    editor->setSize (1377, 840);
+    Image largeFrame (Image::RGB, 1377, 840, true);
+
+    const double largePlain = cpuSecondsPerCall ([&] { paintInto (*editor, largeFrame); });
+    bench::printRow ("full repaint of the editor page at 1377 x 840", largePlain, repaintBudget);
+
+    main.openSection (105);
+    const double largeMagnified = cpuSecondsPerCall ([&] { paintInto (*editor, largeFrame); });
+    bench::printRow ("full repaint with the magnified LFO section at 1377 x 840", largeMagnified, repaintBudget);
+    main.closeSection();
+
+    std::printf ("    1377 x 840 / 1148 x 700: editor page %.2f, magnified view %.2f (pixels %.2f)\n",
+                 largePlain / plain, largeMagnified / magnified, (1377.0 * 840.0) / (1148.0 * 700.0));
+    editor->setSize (1148, 700);
 
     main.startTransfer (TransferMode::transmitBank, 0);
     main.getProgressOverlay()->setValue (64, "A:65");

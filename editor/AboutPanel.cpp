@@ -35,6 +35,11 @@ void AboutPanel::timerCallback()
     sendChangeMessage();
 }
 
+bool AboutPanel::canModalEventBeSentToComponent (const Component* target)
+{
+    return dynamic_cast<const ResizableCornerComponent*> (target) != nullptr;
+}
+
 void AboutPanel::mouseDown (const MouseEvent&)
 {
     sendChangeMessage();

@@ -26,6 +26,9 @@ public:
     // Stops the auto-close timer, hides the panel and leaves the modal state.
     void close();
 
+    // The panel is modal, but the editor's resize corner stays usable.
+    bool canModalEventBeSentToComponent (const juce::Component* target) override;
+
     void mouseDown (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
     void timerCallback() override;
@@ -34,6 +37,10 @@ public:
     static juce::String versionText();
 
     const juce::Rectangle<int> panelArea { 344, 100, 460, 260 };
+
+    // The pixels its pictures need: the panel and the logo below it (which
+    // ends at y 562), with a margin.
+    static constexpr int neededWidth = 814, neededHeight = 572;
     juce::Image aboutBackgroundImage;
     juce::Image aboutLogoImage;
     juce::Image aboutSynthImage;

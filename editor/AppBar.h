@@ -17,6 +17,12 @@ class AppBar : public juce::Component,
                public juce::ChangeBroadcaster
 {
 public:
+    // The bar's children keep their pixels in an editor at least this wide:
+    // the last one that takes clicks, the channel label, ends at 555. (The
+    // status text beyond it may be cut off.)
+    static constexpr int neededWidth = 560;
+    static constexpr int height = 23;
+
     explicit AppBar (MidiCntrState& state);
     ~AppBar() override;
 

@@ -31,6 +31,11 @@ public:
     static constexpr int globalsButtonId = 999;
     static constexpr int panelCloseDelayMs = 100;
 
+    // The pixels the page's content needs below the top bar: the port box
+    // and the hint text or the global settings panel (which ends at 565),
+    // with a margin.
+    static constexpr int neededWidth = 800, neededHeight = 570;
+
     // The advice shown below the port box while the global panel is closed.
     static const char* const hintText;
 

@@ -1,4 +1,5 @@
 #include "editor/MIDI_scan.h"
+#include "editor/PixelFit.h"
 #include "synth/MidiCntrState.h"
 
 using namespace juce;
@@ -303,14 +304,27 @@ StringArray MIDI_scan::hintsForGlobals (const MidiCntrState& linkState)
 
 void MIDI_scan::showBox (int height)
 {
-    const int parentWidth = getParentComponent() != nullptr ? getParentComponent()->getWidth() : boxWidth;
-
     boxW = boxWidth;
     boxH = height;
-    boxX = jmax (0, (parentWidth - boxWidth) / 2);
-    boxY = getParentComponent() != nullptr ? boxTop : 0;
-    setBounds (boxX, boxY, boxW, boxH);
+    layoutBox();
     repaint();
+}
+
+void MIDI_scan::layoutBox()
+{
+    if (boxH <= 0)
+        return;
+
+    const auto* parent = getParentComponent();
+    const int parentWidth = parent != nullptr ? parent->getWidth() : boxW;
+    const float fit = parent != nullptr ? PixelFit::factor (parentWidth - 2 * boxMargin, boxW) : 1.0f;
+
+    boxX = jmax (0, (parentWidth - (int) std::ceil ((float) boxW * fit)) / 2);
+    boxY = parent != nullptr ? boxTop : 0;
+
+    setTransform ({});
+    setBounds (boxX, boxY, boxW, boxH);
+    PixelFit::applyFit (*this, fit);
 }
 
 //==============================================================================

@@ -27,8 +27,9 @@ class MidiCntrState;
 // the timeout cannot be told from one that answers the next request.)
 //
 // While searching the overlay has no size and shows nothing; its boxes take
-// the box rectangle as bounds. A click on a box stops it and sends a change
-// message, on which the main component closes and deletes it.
+// the box rectangle as bounds, centred in the editor's width (drawn smaller in
+// an editor too narrow for them, see PixelFit). A click on a box stops it and
+// sends a change message, on which the main component closes and deletes it.
 class MIDI_scan : public juce::Component,
                   public juce::ChangeBroadcaster,
                   public juce::Timer
@@ -44,6 +45,7 @@ public:
     static constexpr int boxWidth = 560;
     static constexpr int boxTop = 60;
     static constexpr int notConnectedBoxHeight = 100;
+    static constexpr int boxMargin = 10;   // kept free on each side of a box
 
     // The help page behind "Host settings".
     static const char* const hostSettingsHelpUrl;
@@ -63,6 +65,9 @@ public:
 
     // The hints for the synthesizer's current global values.
     static juce::StringArray hintsForGlobals (const MidiCntrState& state);
+
+    // Centres a shown box in the parent's width again (after the editor was resized).
+    void layoutBox();
 
     void mouseDown (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;

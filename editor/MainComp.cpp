@@ -1,4 +1,5 @@
 #include "editor/MainComp.h"
+#include "editor/PixelFit.h"
 #include "synth/RavlexAudioProcessor.h"
 
 using namespace juce;
@@ -112,26 +113,33 @@ void MainComp::buildUi()
 //==============================================================================
 void MainComp::layoutPages()
 {
-    const int w = getWidth(), h = getHeight();
+    const int w = getWidth();
     const float s = (float) ((double) w / (double) designWidth);
 
     processor->guiScale = s;
 
-    appBar->setBounds (appBar->getX(), appBar->getY(), w, topBarHeight);
+    // The top bar keeps its pixels; an editor too narrow for them draws it smaller.
+    PixelFit::place (*appBar, { appBar->getX(), appBar->getY(), w, topBarHeight }, PixelFit::factor (w, AppBar::neededWidth));
 
     keyboardDrawer->setScale (s);
     const int k = keyboardDrawer->getY();
 
     if (writeDialogOpen && writeDialog != nullptr)
-        writeDialog->layoutPage (w, k - topBarHeight);
+        layoutWriteDialog();
 
     if (midiSetupShown && midiSetup != nullptr)
-        midiSetup->setBounds (midiSetup->getX(), midiSetup->getY(), w, h);
+        layoutMidiSetup (false);
 
     if (bankPageShown)
     {
+        // The strip of the editor page above the bank page follows every resize.
         editorPage->setBounds (0, topBarHeight, w, (int) (164.0f * s));
-        bankPage->layoutPage (w, k - 24);
+        editorPage->setScale (s);
+
+        const float fit = PixelFit::factor (w, BankComp::neededWidth);
+        bankPage->setTransform ({});
+        bankPage->layoutPage (PixelFit::unscaled (w, fit), PixelFit::unscaled (k - 24, fit));
+        PixelFit::applyFit (*bankPage, fit);
         bankPage->setAlwaysOnTop (false);
         bankPage->setAlwaysOnTop (true);
     }
@@ -161,6 +169,85 @@ void MainComp::layoutPages()
             editorPage->setVisible (true);
         }
     }
+
+    layoutOverlays();
+    keepOverlaysInFront();
+}
+
+void MainComp::layoutOverlays()
+{
+    const int w = getWidth(), h = getHeight();
+
+    // The magnified view covers the whole area, with its frame centred in it.
+    magnifiedView->setBounds (0, 0, w, h);
+
+    if (magnifiedView->isVisible())
+        magnifiedView->placeShownGroup (w, h);
+
+    if (aboutPanel != nullptr)
+        PixelFit::place (*aboutPanel, { 0, 0, w, h }, jmin (PixelFit::factor (w, AboutPanel::neededWidth),
+                                                             PixelFit::factor (h, AboutPanel::neededHeight)));
+
+    if (progressOverlay != nullptr)
+    {
+        const float fit = jmin (PixelFit::factor (w, ProgBar::neededWidth), PixelFit::factor (h, ProgBar::neededHeight));
+        progressOverlay->setTransform ({});
+        progressOverlay->layoutBox (PixelFit::unscaled (w, fit), PixelFit::unscaled (h, fit));
+        PixelFit::applyFit (*progressOverlay, fit);
+    }
+
+    if (connectionCheck != nullptr)
+        connectionCheck->layoutBox();
+}
+
+void MainComp::layoutWriteDialog()
+{
+    const float fit = PixelFit::factor (getWidth(), WriteSnd::neededWidth);
+    const int height = keyboardDrawer->getY() - topBarHeight;
+
+    writeDialog->setTransform ({});
+    writeDialog->layoutPage (PixelFit::unscaled (getWidth(), fit), PixelFit::unscaled (height, fit));
+    PixelFit::applyFit (*writeDialog, fit);
+}
+
+void MainComp::layoutMidiSetup (bool placeChildren)
+{
+    const int w = getWidth(), h = getHeight();
+    const float fit = jmin (PixelFit::factor (w, MIDI_Setup::neededWidth),
+                            PixelFit::factor (h - topBarHeight, MIDI_Setup::neededHeight));
+
+    midiSetup->setTransform ({});
+
+    if (placeChildren)
+        midiSetup->layoutPage (PixelFit::unscaled (w, fit), PixelFit::unscaled (h, fit));
+    else
+        midiSetup->setBounds (midiSetup->getX(), midiSetup->getY(), PixelFit::unscaled (w, fit), PixelFit::unscaled (h, fit));
+
+    PixelFit::applyFit (*midiSetup, fit);
+}
+
+void MainComp::keepOverlaysInFront()
+{
+    // The keyboard drawer comes to front at every layout and after every drag
+    // of its own; these stay in front of it, each in front of the one before.
+    const auto raise = [] (Component* overlay)
+    {
+        if (overlay != nullptr)
+        {
+            overlay->setAlwaysOnTop (false);
+            overlay->setAlwaysOnTop (true);
+        }
+    };
+
+    raise (midiSetup.get());
+    raise (writeDialog.get());   // "WRITE" stays reachable above the MIDI setup page
+
+    if (magnifiedView->isVisible())
+        raise (magnifiedView.get());
+
+    raise (connectionCheck.get());
+    raise (progressOverlay.get());
+    raise (aboutPanel.get());
 }
 
 void MainComp::resized()
@@ -262,6 +349,8 @@ void MainComp::showAboutPanel (bool show, int autoCloseMs)
         aboutPanel->setAlwaysOnTop (true);
         aboutPanel->addChangeListener (this);
         aboutPanel->enterModalStateWhileShown();
+        layoutOverlays();
+        keepOverlaysInFront();
     }
     else if (aboutPanel != nullptr)
     {
@@ -296,7 +385,8 @@ void MainComp::showMidiSetup (bool show)
         }
 
         midiSetup->toFront (false);
-        midiSetup->layoutPage (getWidth(), getHeight());
+        layoutMidiSetup (true);
+        keepOverlaysInFront();
 
         state.checkConnection();
     }
@@ -331,8 +421,9 @@ void MainComp::showWriteDialog (bool show)
         writeDialog->writeButton->addChangeListener (this);
         writeDialog->cancelButton->addChangeListener (this);
         writeDialog->grid->showSelectedRow (program);
-        writeDialog->layoutPage (getWidth(), keyboardDrawer->getY() - topBarHeight);
+        layoutWriteDialog();
         writeDialog->setVisible (true);
+        keepOverlaysInFront();
     }
     else
     {
@@ -353,6 +444,7 @@ void MainComp::showMidiScan (bool show)
         connectionCheck->addChangeListener (this);
         connectionCheck->setAlwaysOnTop (true);
         connectionCheck->setVisible (true);
+        keepOverlaysInFront();
     }
     else
     {
@@ -381,6 +473,7 @@ void MainComp::bringKeyboardToFront()
 {
     keyboardDrawer->setAlwaysOnTop (false);
     keyboardDrawer->setAlwaysOnTop (true);
+    keepOverlaysInFront();
 }
 
 //==============================================================================
@@ -399,6 +492,8 @@ void MainComp::startTransfer (int transferMode, int bank)
     progressOverlay->setAlwaysOnTop (true);
     progressOverlay->getCancelButton().addChangeListener (this);
     progressOverlay->enterModalState (true);
+    layoutOverlays();
+    keepOverlaysInFront();
 
     if (transferMode == TransferMode::receiveBank || transferMode == TransferMode::receiveAllBanks)
     {
@@ -575,7 +670,8 @@ void MainComp::openSection (int code)
 
     editorPage->setControlsShowing (false);
     magnifiedView->setControlsShowing (true);
-    magnifiedView->showGroup (section, getWidth());
+    magnifiedView->setBounds (getLocalBounds());
+    magnifiedView->showGroup (section, getWidth(), getHeight());
 
     // The view starts from what the editor page's controls of the section show.
     for (int i = 0; i < editorPage->controls.size(); ++i)
@@ -592,6 +688,7 @@ void MainComp::openSection (int code)
 
     magnifiedView->toFront (false);
     magnifiedView->setVisible (true);
+    keepOverlaysInFront();
 }
 
 void MainComp::closeSection()

@@ -79,7 +79,14 @@ public:
     void showWriteDialog (bool show);
     void showMidiScan (bool show);
     void openLibrarian();
+
+    // The drawer in front of the pages, and the overlays in front of it.
     void bringKeyboardToFront();
+
+    // The overlays that exist (MIDI setup page, write dialog, magnified view
+    // while open, connection check, progress overlay, about panel) in front
+    // of the keyboard drawer and of each other, in that order.
+    void keepOverlaysInFront();
     void deletePanels();
 
     // Every page shows the whole edit buffer again.
@@ -205,6 +212,17 @@ public:
     int getTransmitSlot() const noexcept                { return transmitSlot; }
 
 private:
+    // Lays out the overlays that cover the main component's whole area (the
+    // magnified view, the about panel, the progress overlay) and centres the
+    // connection check's box, for the current size.
+    void layoutOverlays();
+
+    // The write dialog above the keyboard drawer, and the MIDI setup page
+    // (with its children placed again, or only resized), each drawn smaller
+    // in an editor too small for its pixels.
+    void layoutWriteDialog();
+    void layoutMidiSetup (bool placeChildren);
+
     void beginTransmission (int firstBank);
     bool isTransmitting() const;
     FileMan& fileDialogs();

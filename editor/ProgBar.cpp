@@ -3,32 +3,44 @@
 using namespace juce;
 
 ProgBar::ProgBar (int width, int height)
-    : box ((width - 400) / 2, (height - 40) / 2, 400, 40)
 {
-    const int x = box.getX(), y = box.getY();
-
     addAndMakeVisible (bar);
     bar.setColour (TextButton::buttonColourId,   Colour (0xff767681));
     bar.setColour (TextButton::buttonOnColourId, Colour (0xff9b9ba6));
-    bar.setBounds (x, y, 384, 24);
 
     addAndMakeVisible (progress);
     progress.setConnectedEdges (Button::ConnectedOnRight);
     progress.setColour (TextButton::buttonColourId,   Colour (0xff37a6c8));
     progress.setColour (TextButton::buttonOnColourId, Colour (0xff113f48));
-    progress.setBounds (x, y, 0, 24);
 
     addAndMakeVisible (label);
     label.setFont (Font ("Arial", 18.0f, Font::bold));
     label.setJustificationType (Justification::centred);
     label.setEditable (false, false, false);
     label.setColour (Label::textColourId, Colour (0xfffcf5f5));
-    label.setBounds (x, y + 40, 88, 24);
 
     addAndMakeVisible (cancelButton);
-    cancelButton.setup (x + 319, y + 40, 60, 24, true);
+    cancelButton.setup (0, 0, 60, 24, true);
 
-    setBounds (0, 0, width, height);
+    layoutBox (width, height);
+}
+
+void ProgBar::layoutBox (int width, int height)
+{
+    box = { (width - 400) / 2, (height - 40) / 2, 400, 40 };
+    const int x = box.getX(), y = box.getY();
+
+    bar.setBounds (x, y, 384, 24);
+    progress.setBounds (x, y, value * 3, 24);
+    label.setBounds (x, y + 40, 88, 24);
+    cancelButton.setBounds (x + 319, y + 40, 60, 24);
+
+    setBounds (getX(), getY(), width, height);
+}
+
+bool ProgBar::canModalEventBeSentToComponent (const Component* target)
+{
+    return dynamic_cast<const ResizableCornerComponent*> (target) != nullptr;
 }
 
 ProgBar::~ProgBar() = default;

@@ -10,8 +10,19 @@
 class ProgBar : public juce::Component
 {
 public:
+    // The content's pixels: the box with its label and CANCEL, and a margin.
+    static constexpr int neededWidth = 420, neededHeight = 84;
+
     ProgBar (int width, int height);
     ~ProgBar() override;
+
+    // Places the box and its children in the middle of width x height and
+    // takes that size; the progress keeps its value. (The main component
+    // calls it again whenever the editor is resized.)
+    void layoutBox (int width, int height);
+
+    // The overlay is modal, but the editor's resize corner stays usable.
+    bool canModalEventBeSentToComponent (const juce::Component* target) override;
 
     // value is clamped to 0..127; the progress grows 3 pixels per step.
     void setValue (int value, const juce::String& text);

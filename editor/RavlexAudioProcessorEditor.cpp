@@ -5,6 +5,19 @@
 
 using namespace juce;
 
+namespace
+{
+    // The resize corner takes presses on its whole square, not only on and
+    // below its diagonal: it lies over the keyboard drawer's strip, and a
+    // press beside the grip must not start a drag of the drawer instead.
+    class ResizeCorner : public ResizableCornerComponent
+    {
+    public:
+        using ResizableCornerComponent::ResizableCornerComponent;
+        bool hitTest (int, int) override   { return true; }
+    };
+}
+
 RavlexAudioProcessorEditor::RavlexAudioProcessorEditor (RavlexAudioProcessor& p)
     : AudioProcessorEditor (p), processor (p),
       tooltipDelayMs (p.getState().getHostRouting().tooltipDelayMs())
@@ -16,16 +29,25 @@ RavlexAudioProcessorEditor::RavlexAudioProcessorEditor (RavlexAudioProcessor& p)
     mainComp->setBounds (0, 0, 10, 10);
 
     constrainer = std::make_unique<ComponentBoundsConstrainer>();
-    corner = std::make_unique<ResizableCornerComponent> (this, constrainer.get());
+    corner = std::make_unique<ResizeCorner> (this, constrainer.get());
     addAndMakeVisible (*corner);
+    corner->setAlwaysOnTop (true);   // above every page and overlay, at every size
 
     constrainer->setSizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
+    constrainer->setFixedAspectRatio (aspectRatio);
 
-    setBounds (getX(), getY(), processor.editorWidth.load(), processor.editorHeight.load());
+    // The host may resize the editor from its own window frame, within the same limits.
+    setResizable (true, false);
+    setConstrainer (constrainer.get());
+
+    const auto size = proportionalSize (processor.editorWidth.load(), processor.editorHeight.load());
+    setBounds (getX(), getY(), size.x, size.y);
 }
 
 RavlexAudioProcessorEditor::~RavlexAudioProcessorEditor()
 {
+    cancelPendingUpdate();
+    setConstrainer (nullptr);
     corner.reset();
     mainComp.reset();
     tooltipWindow.reset();
@@ -49,6 +71,40 @@ void RavlexAudioProcessorEditor::resized()
 
     processor.editorWidth = w;
     processor.editorHeight = h;
+
+    if (! isProportional (w, h))
+        triggerAsyncUpdate();
+}
+
+void RavlexAudioProcessorEditor::handleAsyncUpdate()
+{
+    const Point<int> current (getWidth(), getHeight());
+
+    if (isProportional (current.x, current.y) || current == lastCorrectedSize)
+        return;
+
+    lastCorrectedSize = current;
+    const auto size = proportionalSize (current.x, current.y);
+    setSize (size.x, size.y);
+}
+
+Point<int> RavlexAudioProcessorEditor::proportionalSize (int width, int height)
+{
+    // A wide, short size keeps its height; every other keeps its width.
+    if (height > 0 && (double) width / (double) height > aspectRatio)
+        width = roundToInt ((double) height * aspectRatio);
+
+    width = jlimit (minimumWidth, maximumWidth, width);
+    return { width, jlimit (minimumHeight, maximumHeight, roundToInt ((double) width / aspectRatio)) };
+}
+
+bool RavlexAudioProcessorEditor::isProportional (int width, int height)
+{
+    if (width < minimumWidth || width > maximumWidth || height < minimumHeight || height > maximumHeight)
+        return false;
+
+    const double exact = (double) width / aspectRatio;
+    return height == (int) std::floor (exact) || height == (int) std::ceil (exact);
 }
 
 void RavlexAudioProcessorEditor::changeListenerCallback (ChangeBroadcaster*) {}

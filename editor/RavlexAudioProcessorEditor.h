@@ -12,12 +12,31 @@ class MainComp;
 // lets the user resize it with a corner handle between fixed limits, and shows
 // tooltips (after the delay of the processor's host routing: 700 ms in the VST3
 // module, 200 ms in the VST2 module). Its only content is the main component.
+//
+// The page is drawn at width / 1148 of its size, so the editor keeps the
+// page's proportions (1148:700) at every size: the corner and the host's own
+// window frame (the editor tells the host it is resizable, with the same
+// limits and proportions) both end there. A size set from outside without
+// them is brought back to the page's proportions a moment later, so that a
+// host's wrapper passes the change on to the host's window.
 class RavlexAudioProcessorEditor : public juce::AudioProcessorEditor,
-                                   public juce::ChangeListener
+                                   public juce::ChangeListener,
+                                   private juce::AsyncUpdater
 {
 public:
-    static constexpr int minimumWidth = 452, minimumHeight = 150;
-    static constexpr int maximumWidth = 1377, maximumHeight = 1046;
+    static constexpr int designWidth = 1148, designHeight = 700;
+    static constexpr int minimumWidth = 452, minimumHeight = 276;
+    static constexpr int maximumWidth = 1377, maximumHeight = 840;
+    static constexpr double aspectRatio = (double) designWidth / (double) designHeight;
+
+    // The size at the page's proportions that fits the asked one best: the
+    // asked size's narrower side decides (a wide, short size keeps its
+    // height, a tall, narrow one its width), within the limits.
+    static juce::Point<int> proportionalSize (int width, int height);
+
+    // True for a size within the limits whose height is the width's at the
+    // page's proportions (rounded either way, as hosts round it).
+    static bool isProportional (int width, int height);
 
     explicit RavlexAudioProcessorEditor (RavlexAudioProcessor& processor);
     ~RavlexAudioProcessorEditor() override;
@@ -33,6 +52,8 @@ public:
     int getTooltipDelayMs() const noexcept                           { return tooltipDelayMs; }
 
 private:
+    void handleAsyncUpdate() override;
+
     RavlexAudioProcessor& processor;
     const int tooltipDelayMs;
 
@@ -43,6 +64,10 @@ private:
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     std::unique_ptr<MainComp> mainComp;
     std::unique_ptr<juce::ResizableCornerComponent> corner;
+
+    // The last size brought back to the page's proportions: a host that
+    // insists on it is not asked again and again.
+    juce::Point<int> lastCorrectedSize;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RavlexAudioProcessorEditor)
 };

@@ -76,7 +76,8 @@ QelBut* BankComp::getCategoryButton (int category) const noexcept
 //==============================================================================
 void BankComp::layoutPage (int width, int height)
 {
-    const float s = processor->guiScale.load();
+    // The editor's scale, as the main component computes it from the same width.
+    const float s = (float) ((double) width / 1148.0);
     const int m = (int) (13.0f * s);
     const int t = (int) (165.0f * s);
     const int f = t + 40;

@@ -30,8 +30,14 @@ public:
     explicit BankComp (RavlexAudioProcessor& processor);
     ~BankComp() override;
 
+    // The width at which every button and the grid still fit between the
+    // panel's edges; in a narrower editor the main component draws the page
+    // smaller and lays it out for this width.
+    static constexpr int neededWidth = 870;
+
     // Places everything for the editor's width and the height above the
-    // keyboard drawer, in design coordinates times the editor's scale.
+    // keyboard drawer: the panel in design coordinates times width / 1148,
+    // the buttons and the grid in pixels.
     void layoutPage (int width, int height);
 
     void paint (juce::Graphics& g) override;

@@ -27,6 +27,11 @@ public:
     WriteSnd (MidiCntrState& state, int bank, int program, const juce::String& name, int category);
     ~WriteSnd() override;
 
+    // The width at which the bank buttons, the grid, WRITE and CANCEL still
+    // fit inside the panel; in a narrower editor the main component draws the
+    // dialog smaller and lays it out for this width.
+    static constexpr int neededWidth = 590;
+
     // Places everything for the editor's width and the height above the keyboard drawer.
     void layoutPage (int width, int height);
 

@@ -94,7 +94,7 @@ void FlashPanel::prepareGroups()
     }
 }
 
-void FlashPanel::showGroup (int section, int centreWidth)
+void FlashPanel::showGroup (int section, int centreWidth, int areaHeight)
 {
     if (section < 0 || section >= numSections)
         return;
@@ -102,7 +102,16 @@ void FlashPanel::showGroup (int section, int centreWidth)
     setVisible (false);
 
     shownSection = section;
-    offsetY = 100;
+    placeShownGroup (centreWidth, areaHeight);
+}
+
+void FlashPanel::placeShownGroup (int centreWidth, int areaHeight)
+{
+    const int section = shownSection;
+    const float frameHeight = (float) sectionH[section] * magnification;
+
+    offsetY = (float) frameTop + frameHeight <= (float) areaHeight ? frameTop
+                                                                   : (int) (((float) areaHeight - frameHeight) * 0.5f);
     offsetX = (int) (((float) centreWidth - (float) sectionW[section] * magnification) * 0.5f);
 
     for (auto p : shownControls)
@@ -138,6 +147,8 @@ void FlashPanel::showGroup (int section, int centreWidth)
         graph->rebuildPath();
         graph->setVisible (true);
     }
+
+    repaint();
 }
 
 void FlashPanel::setControlValue (QelCont* control, int value)

@@ -12,7 +12,8 @@ class RavlexAudioProcessor;
 // the page's, show values only when they come back. The main component opens
 // it (showGroup, then copies the page's values of the section) and closes it on
 // the view's change message, sent by a press anywhere outside the magnified
-// frame. Message thread only.
+// frame. While open, the view covers the main component's whole area, so that
+// nothing of the page beneath can be reached. Message thread only.
 class FlashPanel : public juce::Component,
                    public QelContListener,
                    public juce::ChangeListener,
@@ -27,8 +28,17 @@ public:
     // Moves every control into its section's enlarged frame at scale 1.5 (once).
     void prepareGroups();
 
-    // Lays out section (0 to 9) centred in centreWidth; other numbers change nothing.
-    void showGroup (int section, int centreWidth);
+    // The magnified frame's top edge wherever it fits below it.
+    static constexpr int frameTop = 100;
+
+    // Lays out section (0 to 9) centred in centreWidth; other numbers change
+    // nothing. The frame's top lies at frameTop, or, in an area too low to
+    // hold the frame there, where the frame is centred in areaHeight.
+    void showGroup (int section, int centreWidth, int areaHeight = 700);
+
+    // The shown section laid out again for an area of width x height (the
+    // editor was resized while the view was open); it stays visible.
+    void placeShownGroup (int width, int height);
 
     // The view's own control shows value when its section is on show (a null control is ignored).
     void setControlValue (QelCont* control, int value);

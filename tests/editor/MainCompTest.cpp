@@ -88,13 +88,18 @@ TEST_F (SecondEditorFixture, OpensAtTheProcessorsSizeWithEveryPart)
     EXPECT_EQ (editor.getHeight(), 700);
     EXPECT_EQ (main.getBounds(), juce::Rectangle<int> (0, 0, 1148, 700));
     EXPECT_EQ (editor.getCorner().getBounds(), juce::Rectangle<int> (1132, 684, 16, 16));
-    EXPECT_FALSE (editor.isResizable());
+    EXPECT_TRUE (editor.getCorner().isAlwaysOnTop());
+
+    // The host may resize the editor too, within the corner's limits and the page's proportions.
+    EXPECT_TRUE (editor.isResizable());
+    EXPECT_EQ (editor.getConstrainer(), &editor.getBoundsConstrainer());
 
     auto& limits = editor.getBoundsConstrainer();
     EXPECT_EQ (limits.getMinimumWidth(), 452);
-    EXPECT_EQ (limits.getMinimumHeight(), 150);
+    EXPECT_EQ (limits.getMinimumHeight(), 276);
     EXPECT_EQ (limits.getMaximumWidth(), 1377);
-    EXPECT_EQ (limits.getMaximumHeight(), 1046);
+    EXPECT_EQ (limits.getMaximumHeight(), 840);
+    EXPECT_DOUBLE_EQ (limits.getFixedAspectRatio(), 1148.0 / 700.0);
     EXPECT_EQ (editor.getTooltipWindow().getParentComponent(), nullptr);
 
     EXPECT_EQ (main.getPageCode(), MainComp::editorPageCode);
@@ -114,11 +119,12 @@ TEST_F (SecondEditorFixture, OpensAtTheProcessorsSizeWithEveryPart)
     EXPECT_EQ (lcd.categoryName, ParDes::categoryName (processor->getHostPresetBank().getCurrentByte (117)));
 }
 
-// Pages scale with the width; the top bar keeps its pixels.
+// Pages scale with the width; the top bar keeps its pixels (an editor
+// narrower than they need draws it smaller, see EditorSizeTest).
 TEST_F (SecondEditorFixture, LayoutFollowsTheEditorWidth)
 {
     struct Case { int w, h; };
-    const Case cases[] = { { 1148, 700 }, { 574, 350 }, { 975, 595 }, { 1377, 1046 }, { 452, 150 } };
+    const Case cases[] = { { 1148, 700 }, { 574, 350 }, { 975, 595 }, { 1377, 840 }, { 452, 276 } };
 
     EditorWindow window (*processor);
     auto& main = window.mainComp();
@@ -139,7 +145,10 @@ TEST_F (SecondEditorFixture, LayoutFollowsTheEditorWidth)
         EXPECT_EQ (state.getSetting (7), juce::String (c.h));
 
         EXPECT_EQ (main.getBounds(), juce::Rectangle<int> (0, 0, c.w, c.h));
-        EXPECT_EQ (main.getAppBar()->getBounds(), juce::Rectangle<int> (0, 0, c.w, 23));
+        const auto bar = main.getLocalArea (main.getAppBar(), main.getAppBar()->getLocalBounds().toFloat());
+        EXPECT_NEAR (bar.getRight(), (float) c.w, 1.0f);
+        EXPECT_NEAR (bar.getBottom(), 23.0f, 1.0f);
+        EXPECT_EQ (bar.getPosition(), juce::Point<float>());
         EXPECT_EQ (main.getAppBar()->findButton (EditorButtonId::midi)->getBounds(), juce::Rectangle<int> (58, 2, 50, 18));
         EXPECT_EQ (main.getAppBar()->findButton (EditorButtonId::write)->getBounds(), juce::Rectangle<int> (376, 2, 50, 18));
         EXPECT_EQ (main.getAppBar()->getStatusLabel().getBounds(), juce::Rectangle<int> (564, 2, 300, 15));
@@ -178,12 +187,14 @@ TEST_F (SecondEditorFixture, SequencerPageShowsTheEditorPageInMiniature)
     EXPECT_FLOAT_EQ (main.getEditorPage()->getScale(), 1.0f);
 }
 
-// The corner resizes between the limits; the next editor opens at the size left.
+// The corner resizes between the limits, at the page's proportions; the
+// next editor opens at the size left.
 TEST_F (SecondEditorFixture, CornerDragStopsAtTheLimits)
 {
     struct Case { juce::Point<int> target; int w, h; };
-    const Case cases[] = { { { 574, 350 }, 574, 350 }, { { 100, 40 }, 452, 150 }, { { 1700, 1070 }, 1377, 1046 },
-                           { { 800, 1070 }, 800, 1046 } };
+    const Case cases[] = { { { 574, 350 }, 574, 350 }, { { 100, 40 }, 452, 276 }, { { 1700, 1070 }, 1377, 840 },
+                           { { 800, 1070 }, 1377, 840 } };
+    // (At the smallest height the width follows the height: 276 x 1148 / 700 = 452.6, rounded up.)
 
     EditorWindow window (*processor);
 
@@ -196,7 +207,7 @@ TEST_F (SecondEditorFixture, CornerDragStopsAtTheLimits)
         // The grip moves by the distance the pointer travels, from the corner's inside.
         mouse::drag (editor, grip, c.target - juce::Point<int> (8, 8), 6);
 
-        EXPECT_EQ (editor.getWidth(), c.w) << c.target.toString();
+        EXPECT_NEAR (editor.getWidth(), c.w, c.w == 452 ? 1 : 0) << c.target.toString();
         EXPECT_EQ (editor.getHeight(), c.h) << c.target.toString();
     }
 

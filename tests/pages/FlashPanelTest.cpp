@@ -175,3 +175,88 @@ TEST_F (MagnifiedViewFixture, ValuesReachTheViewOnlyForItsShownSection)
         EXPECT_EQ (view().controls[p]->getValueText(), page().controls[p]->getValueText()) << p;
     }
 }
+
+//==============================================================================
+// In an editor larger than 1148 x 700 the view stayed 1148 x 700: the strip
+// right of it and the band below stayed live, and a wide section's frame was
+// cut. It covers the whole editor now, with its frame centred, also after a
+// resize while it is open.
+TEST_F (MagnifiedViewFixture, ViewNoLongerStays1148x700InALargerEditor)
+{
+    auto& window = editor.window->editor();
+    auto& main = editor.main();
+
+    struct Case { int w, h; int offsetX, offsetY; };
+    const Case cases[] =
+    {
+        { 1377, 840, 212, 100 },   // OSCILLATORS: 635 x 159 enlarged, 952.5 x 238.5 magnified
+        { 975,  595,  11, 100 },
+        { 452,  276, -250, 18 },   // too low for the frame at y 100: centred in the height
+    };
+
+    window.setSize (1377, 840);
+    pumpMessages (10);
+    open (7);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.w);
+        window.setSize (c.w, c.h);
+        pumpMessages (10);
+
+        EXPECT_TRUE (view().isVisible());
+        EXPECT_EQ (view().getBounds(), main.getLocalBounds());
+        EXPECT_EQ (view().offsetX, c.offsetX);
+        EXPECT_EQ (view().offsetY, c.offsetY);
+
+        // "Osc 1 Freq" at design (20, 26) in a frame at (13, 2).
+        EXPECT_EQ (view().controls[0]->getBounds().getPosition(), juce::Point<int> (c.offsetX + 16, c.offsetY + 39));
+
+        // The veil reaches the editor's far corner; a press there closes the view.
+        EXPECT_EQ (main.getComponentAt (c.w - 20, c.h - 3), &view());
+    }
+
+    window.setSize (1377, 840);
+    pumpMessages (10);
+    EXPECT_LE (view().getMagnifiedFrame().getRight(), 1377.0f);
+
+    mouse::click (view(), { 1370, 30 });
+    pumpMessages (20);
+    EXPECT_FALSE (view().isVisible());
+    EXPECT_TRUE (page().controls[0]->isShowingFlagSet());
+}
+
+// A wheel notch on "Note Vel" (beyond x 1148 at 1377 wide) under the open view
+// changed parameter 93 and sent it, while the knob did not move.
+TEST (MagnifiedViewInALargerEditor, WheelOverAPageControlBeyond1148x700NoLongerChangesIt)
+{
+    LinkedEditor p;
+    auto& window = p.window->editor();
+    window.setSize (1377, 840);
+    p.settle();
+
+    auto& noteVel = *p.page().controls[93];
+    const auto spot = window.getLocalPoint (&noteVel, juce::Point<int> (noteVel.getWidth() / 2, 8));
+    ASSERT_GT (spot.x, 1148);
+
+    p.main().openSection (100);
+    p.settle();
+    const int before = p.editByte (93);
+    p.backend.clearOutputLog ("virtual:out:1");
+    p.host.clear();
+
+    wheel (window, spot, 1.0f);
+    p.settle();
+
+    EXPECT_TRUE (p.view().isVisible());
+    EXPECT_EQ (p.editByte (93), before);
+    EXPECT_EQ (noteVel.displayedValue, before);
+    EXPECT_TRUE (p.backend.sentBytes ("virtual:out:1").empty());
+    EXPECT_TRUE (p.host.copy().empty());
+
+    // The same notch with the view closed turns the knob.
+    p.main().closeSection();
+    wheel (window, spot, 1.0f);
+    p.settle();
+    EXPECT_NE (p.editByte (93), before);
+}
