@@ -179,10 +179,13 @@ void MainComp::layoutOverlays()
     const int w = getWidth(), h = getHeight();
 
     // The magnified view covers the whole area, with its frame centred in it.
-    magnifiedView->setBounds (0, 0, w, h);
-
     if (magnifiedView->isVisible())
-        magnifiedView->placeShownGroup (w, h);
+    {
+        placeMagnifiedView (magnifiedView->shownSection);
+        magnifiedView->placeShownGroup (magnifiedView->getWidth(), magnifiedView->getHeight());
+    }
+    else
+        PixelFit::place (*magnifiedView, { 0, 0, w, h }, 1.0f);
 
     if (aboutPanel != nullptr)
         PixelFit::place (*aboutPanel, { 0, 0, w, h }, jmin (PixelFit::factor (w, AboutPanel::neededWidth),
@@ -198,6 +201,18 @@ void MainComp::layoutOverlays()
 
     if (connectionCheck != nullptr)
         connectionCheck->layoutBox();
+}
+
+void MainComp::placeMagnifiedView (int section)
+{
+    // The view takes the whole area. Its frame keeps its 1.5 times magnified
+    // pixels wherever they fit; in an editor too small for them the whole
+    // view is drawn smaller, so that every control of the section stays inside
+    // the editor and can be reached.
+    const auto needed = magnifiedView->neededSize (section);
+    const float fit = jmin (PixelFit::factor (getWidth(), needed.x), PixelFit::factor (getHeight(), needed.y));
+
+    PixelFit::place (*magnifiedView, getLocalBounds(), fit);
 }
 
 void MainComp::layoutWriteDialog()
@@ -670,8 +685,8 @@ void MainComp::openSection (int code)
 
     editorPage->setControlsShowing (false);
     magnifiedView->setControlsShowing (true);
-    magnifiedView->setBounds (getLocalBounds());
-    magnifiedView->showGroup (section, getWidth(), getHeight());
+    placeMagnifiedView (section);
+    magnifiedView->showGroup (section, magnifiedView->getWidth(), magnifiedView->getHeight());
 
     // The view starts from what the editor page's controls of the section show.
     for (int i = 0; i < editorPage->controls.size(); ++i)

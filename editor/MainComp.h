@@ -221,6 +221,10 @@ private:
     // (with its children placed again, or only resized), each drawn smaller
     // in an editor too small for its pixels.
     void layoutWriteDialog();
+
+    // The magnified view over the whole area, at the size that shows
+    // section's frame whole (the caller then lays the section out in it).
+    void placeMagnifiedView (int section);
     void layoutMidiSetup (bool placeChildren);
 
     void beginTransmission (int firstBank);

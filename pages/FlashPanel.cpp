@@ -214,6 +214,15 @@ Rectangle<float> FlashPanel::getMagnifiedFrame() const
              (float) sectionW[shownSection] * magnification, (float) sectionH[shownSection] * magnification };
 }
 
+Point<int> FlashPanel::neededSize (int section) const
+{
+    if (section < 0 || section >= numSections)
+        return {};
+
+    return { (int) std::ceil ((float) sectionW[section] * magnification) + 2 * frameMargin,
+             (int) std::ceil ((float) sectionH[section] * magnification) + 2 * frameMargin };
+}
+
 void FlashPanel::mouseDown (const MouseEvent& e)
 {
     const auto frame = getMagnifiedFrame();

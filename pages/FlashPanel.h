@@ -56,6 +56,12 @@ public:
     // The magnified frame of the shown section, in pixels of the view.
     juce::Rectangle<float> getMagnifiedFrame() const;
 
+    // The pixels the view needs to show section's magnified frame whole, with
+    // a margin of frameMargin on each side (nothing for other numbers). The
+    // main component draws the view smaller in an editor below that size.
+    juce::Point<int> neededSize (int section) const;
+    static constexpr int frameMargin = 8;
+
     void qelContEvent (int code, int paramIndex, int section) override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void mouseDown (const juce::MouseEvent& e) override;

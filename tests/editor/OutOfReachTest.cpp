@@ -370,3 +370,55 @@ TEST_F (EditorAtWidths, PressesOutsideAnOverlayNoLongerReachThePageBelow)
         }
     }
 }
+
+// The magnified view kept its 1.5 times magnified pixels in any editor: below
+// about 975 wide most sections reached beyond the editor, and their controls
+// there could not be reached. Now the frame keeps those pixels wherever they
+// fit and the view is drawn smaller where they do not: every control and graph
+// of every section lies inside the editor and takes a press.
+TEST_F (EditorAtWidths, MagnifiedControlsNoLongerReachBeyondASmallEditor)
+{
+    auto& m = main();
+    auto& view = *m.getMagnifiedView();
+
+    for (int width : widths)
+    {
+        resize (width);
+        const auto inside = editor().getLocalBounds().toFloat().expanded (0.01f);
+
+        for (int section = 0; section < 10; ++section)
+        {
+            SCOPED_TRACE ("section " + juce::String (section) + " at " + juce::String (width));
+            m.openSection (100 + section);
+            pumpMessages (20);
+            ASSERT_TRUE (view.isVisible());
+
+            if (width >= 975)
+                EXPECT_TRUE (view.getTransform().isIdentity());
+
+            EXPECT_TRUE (inside.contains (editor().getLocalArea (&view, view.getMagnifiedFrame())));
+
+            std::vector<juce::Component*> parts;
+
+            for (int p : view.shownControls)
+                parts.push_back (view.controls[p]);
+
+            if (auto* graph = view.envelopes[section])
+                parts.push_back (graph);
+
+            EXPECT_FALSE (parts.empty());
+
+            for (auto* part : parts)
+            {
+                const auto area = editor().getLocalArea (part, part->getLocalBounds().toFloat());
+                auto* hit = editor().getComponentAt (area.getCentre().toInt());
+
+                EXPECT_TRUE (inside.contains (area)) << describe (*part) << " lies at " << area.toString();
+                EXPECT_TRUE (hit == part || part->isParentOf (hit)) << describe (*part) << " is covered";
+            }
+
+            m.closeSection();
+            pumpMessages (10);
+        }
+    }
+}

@@ -39,7 +39,7 @@ namespace
     }
 
     struct Size { int width, height; int magnifiedSection; };
-    const Size sizes[] = { { 452, 276, 8 }, { 1377, 840, 7 } };   // the widest section that fits
+    const Size sizes[] = { { 452, 276, 7 }, { 1377, 840, 7 } };   // the widest section
 
     juce::String prefix (const Size& size)
     {

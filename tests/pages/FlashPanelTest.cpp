@@ -180,18 +180,19 @@ TEST_F (MagnifiedViewFixture, ValuesReachTheViewOnlyForItsShownSection)
 // In an editor larger than 1148 x 700 the view stayed 1148 x 700: the strip
 // right of it and the band below stayed live, and a wide section's frame was
 // cut. It covers the whole editor now, with its frame centred, also after a
-// resize while it is open.
+// resize while it is open. In an editor too small for the magnified frame
+// (OSCILLATORS is 952.5 pixels wide) the whole view is drawn smaller.
 TEST_F (MagnifiedViewFixture, ViewNoLongerStays1148x700InALargerEditor)
 {
     auto& window = editor.window->editor();
     auto& main = editor.main();
 
-    struct Case { int w, h; int offsetX, offsetY; };
+    struct Case { int w, h; float fit; int offsetX, offsetY; };
     const Case cases[] =
     {
-        { 1377, 840, 212, 100 },   // OSCILLATORS: 635 x 159 enlarged, 952.5 x 238.5 magnified
-        { 975,  595,  11, 100 },
-        { 452,  276, -250, 18 },   // too low for the frame at y 100: centred in the height
+        { 1377, 840, 1.0f, 212, 100 },   // OSCILLATORS: 635 x 159 enlarged, 952.5 x 238.5 magnified
+        { 975,  595, 1.0f,  11, 100 },
+        { 452,  276, 452.0f / 969.0f, 8, 100 },   // drawn smaller: laid out in 969 x 592
     };
 
     window.setSize (1377, 840);
@@ -205,7 +206,10 @@ TEST_F (MagnifiedViewFixture, ViewNoLongerStays1148x700InALargerEditor)
         pumpMessages (10);
 
         EXPECT_TRUE (view().isVisible());
-        EXPECT_EQ (view().getBounds(), main.getLocalBounds());
+        const auto covered = main.getLocalArea (&view(), view().getLocalBounds().toFloat());
+        EXPECT_TRUE (covered.contains (main.getLocalBounds().toFloat()));
+        EXPECT_LT (covered.getRight() - (float) c.w + covered.getBottom() - (float) c.h, 1.0f);
+        EXPECT_NEAR (view().getTransform().mat00, c.fit, 1.0e-4);
         EXPECT_EQ (view().offsetX, c.offsetX);
         EXPECT_EQ (view().offsetY, c.offsetY);
 
