@@ -9,7 +9,7 @@ const char* const MIDI_scan::hostSettingsHelpUrl = "https://brennmarok.com/vanto
 MIDI_scan::MIDI_scan (MidiCntrState* stateToUse)
     : state (stateToUse)
 {
-    hostSettingsLink = std::make_unique<HyperlinkButton> ("Host settings", URL (hostSettingsHelpUrl));
+    hostSettingsLink = std::make_unique<HelpLink> ("Host settings", URL (hostSettingsHelpUrl));
     hostSettingsLink->setColour (HyperlinkButton::textColourId, Colour (0xcc8ed3ff));
     hostSettingsLink->setBounds (350, 10, 150, 24);
     addChildComponent (*hostSettingsLink);
@@ -55,6 +55,24 @@ MIDI_scan::MIDI_scan (MidiCntrState* stateToUse)
     }
 
     startTimer (searchTickMs);
+}
+
+void MIDI_scan::setUrlOpener (UrlOpener opener)
+{
+    hostSettingsLink->opener = std::move (opener);
+}
+
+void MIDI_scan::HelpLink::clicked()
+{
+    const auto page = getURL();
+
+    if (! page.isWellFormed())
+        return;
+
+    if (opener)
+        opener (page);
+    else
+        page.launchInDefaultBrowser();
 }
 
 MIDI_scan::~MIDI_scan()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
 #include <memory>
 
 class MidiCntrState;
@@ -50,6 +51,11 @@ public:
     // The help page behind "Host settings".
     static const char* const hostSettingsHelpUrl;
 
+    // Opens a page the link leads to: the system's browser unless another
+    // opener is set (tests).
+    using UrlOpener = std::function<void (const juce::URL&)>;
+    void setUrlOpener (UrlOpener opener);
+
     explicit MIDI_scan (MidiCntrState* state);
     ~MIDI_scan() override;
 
@@ -98,7 +104,20 @@ private:
     int inputCount = 0, outputCount = 0;
     int inputPosition = 0, outputPosition = 0;
     int boxX = 0, boxY = 0, boxW = 0, boxH = 0;
-    std::unique_ptr<juce::HyperlinkButton> hostSettingsLink;
+    // The link hands its page to the opener.
+    class HelpLink : public juce::HyperlinkButton
+    {
+    public:
+        HelpLink (const juce::String& linkText, const juce::URL& page) : juce::HyperlinkButton (linkText, page) {}
+
+        UrlOpener opener;
+
+    protected:
+        void clicked() override;
+        void clicked (const juce::ModifierKeys&) override   { clicked(); }
+    };
+
+    std::unique_ptr<HelpLink> hostSettingsLink;
 
     Phase phase = probingPairs;
     bool hadParent = false;

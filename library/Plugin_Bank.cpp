@@ -120,13 +120,7 @@ void Plugin_Bank::reloadEditBuffer()
 
 String Plugin_Bank::proposedPresetFileName (const String& programName)
 {
-    String controls;
-
-    for (juce_wchar c = 1; c < 32; ++c)
-        controls += String::charToString (c);
-
-    auto name = File::createLegalFileName (programName.removeCharacters (controls).trim());
-    name = name.trimCharactersAtStart (". ").trimCharactersAtEnd (". ");
+    const auto name = FileMan::legalFileName (programName);
     return name.isEmpty() ? String ("Untitled") : name;
 }
 

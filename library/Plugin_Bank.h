@@ -66,9 +66,8 @@ public:
     void renamePreset();
     void openSetCurrent();
 
-    // The file name a preset save proposes for a program name: a legal name
-    // without folders, leading or trailing dots and blanks, or "Untitled"
-    // when nothing is left.
+    // The file name a preset save proposes for a program name: the name as
+    // FileMan::legalFileName keeps it, or "Untitled" when nothing is left.
     static juce::String proposedPresetFileName (const juce::String& programName);
 
     // Shown when a save the user asked for could not be written.

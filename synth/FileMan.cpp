@@ -190,6 +190,37 @@ void FileMan::finishDialog (const std::function<void (bool)>& done, bool chosen)
         done (chosen);
 }
 
+String FileMan::legalFileName (const String& name)
+{
+    constexpr int maxLength = 128;
+    const String refused ("<>:\"/\\|?*");
+    String kept;
+
+    for (auto p = name.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+
+        if (c >= 32 && ! refused.containsChar (c))
+            kept << String::charToString (c);
+    }
+
+    // Windows drops trailing dots and spaces from a name; a leading dot hides
+    // a file elsewhere.
+    kept = kept.trimCharactersAtStart (". ").substring (0, maxLength).trimCharactersAtEnd (". ");
+
+    // Windows keeps these names for devices, with any extension too.
+    static const char* const deviceNames[] = { "CON", "PRN", "AUX", "NUL",
+                                               "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8", "COM9",
+                                               "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9" };
+    const auto stem = kept.upToFirstOccurrenceOf (".", false, false).trimEnd();
+
+    for (const auto* device : deviceNames)
+        if (stem.equalsIgnoreCase (device))
+            return "_" + kept;
+
+    return kept;
+}
+
 void FileMan::browse (int mode, int type, const String& suggestedName, std::function<void (bool)> done)
 {
     if ((mode != openMode && mode != saveMode) || dialogRunning)
@@ -224,8 +255,8 @@ void FileMan::browse (int mode, int type, const String& suggestedName, std::func
     }
 
     // The suggested name stays a name: whatever it holds, the dialog starts in the settings folder.
-    const auto startFile = suggestedName.isEmpty() ? folder
-                                                   : folder.getChildFile (File::createLegalFileName (suggestedName));
+    const auto fileName = legalFileName (suggestedName);
+    const auto startFile = fileName.isEmpty() ? folder : folder.getChildFile (fileName);
 
     getRunner().launch (title, startFile, getFilter(),
                         FileBrowserComponent::saveMode | FileBrowserComponent::canSelectFiles

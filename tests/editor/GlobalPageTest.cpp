@@ -249,7 +249,8 @@ TEST_F (GlobalPanel, ListsOpenTheirValueMenuOnRelease)
     EXPECT_EQ (clock.getValue(), 3);
     EXPECT_TRUE (takeSent().empty());
 
-    // "MIDI CHANNEL:" offers all seventeen; "PEDAL MODE" only the two with texts.
+    // "MIDI CHANNEL:" offers all seventeen; "PEDAL MODE" all three, the last
+    // (which has no name of its own) under its number.
     mouse::click (control (2), { 50, 9 });
     mouse::click (control (14), { 50, 9 });
     pumpMessages (50);

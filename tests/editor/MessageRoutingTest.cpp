@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 #include "support/GuiHost.h"
 #include "support/MessagePump.h"
+#include "support/RepaintRecorder.h"
 #include "support/ScriptedMenuRunner.h"
 #include "editor/MainComp.h"
+#include "editor/Global_Container.h"
+#include "editor/GlbCont.h"
+#include "editor/MIDI_Setup.h"
 #include "editor/RavlexAudioProcessorEditor.h"
 #include "synth/RavlexAudioProcessor.h"
 
@@ -63,11 +67,52 @@ TEST_F (RoutingFixture, StatusTextFollowsTheSynthesizerInTheTopBarAndTheSetupPag
     EXPECT_EQ (setupStatus.getText(), "DSI:  MOPHO DSK ON-LINE");
     post (MidiStateCode::synthOffline, 0, 0, 0);
     EXPECT_EQ (setupStatus.getText(), "OFF-LINE");
+}
 
-    // A global change with the page closed finds no panel and changes nothing.
+// globalChanged repaints the control of an open global settings panel; with
+// the setup page closed it finds no page: nothing is created, repainted or sent.
+TEST_F (RoutingFixture, AGlobalChangeWithTheSetupPageClosedChangesNothing)
+{
+    auto& editor = window->editor();
+    const auto log = RepaintRecorder::attachTo (editor);
+
     main().qelbutClicked (EditorButtonId::midi);
-    EXPECT_FALSE (main().midiSetupShown);
+    ASSERT_TRUE (main().midiSetupShown);
+    main().getMidiSetup()->toggleGlobalSettings();
+    pumpMessages (20);
+
+    auto* control = main().getMidiSetup()->getGlobalPanel()->getControl (3);
+    ASSERT_NE (control, nullptr);
+    const auto controlArea = editor.getLocalArea (control, control->getLocalBounds());
+    log->clear();
     post (MidiStateCode::globalChanged, 0, 0, 3);
+    EXPECT_TRUE (log->areas.containsRectangle (controlArea)) << "the open panel's control repaints";
+
+    main().qelbutClicked (EditorButtonId::midi);
+    ASSERT_FALSE (main().midiSetupShown);
+    pumpMessages (20);
+    ASSERT_EQ (main().getMidiSetup(), nullptr);
+
+    const auto status = main().getAppBar()->getStatusLabel().getText();
+    const int children = main().getNumChildComponents();
+    std::vector<int> globals;
+
+    for (const auto& g : state().globals)
+        globals.push_back (g.load());
+    processor.midiLog->clear();
+    log->clear();
+
+    post (MidiStateCode::globalChanged, 0, 0, 3);
+
+    EXPECT_FALSE (main().midiSetupShown);
+    EXPECT_EQ (main().getMidiSetup(), nullptr);
+    EXPECT_EQ (main().getNumChildComponents(), children);
+    EXPECT_EQ (main().getAppBar()->getStatusLabel().getText(), status);
+    EXPECT_EQ (log->requests, 0) << "nothing is repainted";
+    EXPECT_TRUE (processor.midiLog->copy().empty()) << "nothing is sent";
+
+    for (size_t i = 0; i < globals.size(); ++i)
+        EXPECT_EQ ((int) state().globals[i].load(), globals[i]) << i;
 }
 
 TEST_F (RoutingFixture, TransferProgressNamesBankAndProgramUntilTheTransferFinishes)

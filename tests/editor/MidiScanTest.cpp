@@ -1,5 +1,7 @@
 #include "editor/SetupTestSupport.h"
 #include "support/NoMidiBackend.h"
+#include "support/PaintedText.h"
+#include <algorithm>
 
 using namespace setup_test;
 
@@ -233,9 +235,78 @@ TEST (ConnectionCheck, HintsFollowTheGlobalValues)
     }
 }
 
-TEST (ConnectionCheck, HelpLinkPointsAtOurOwnPage)
+// "Host settings" in the not-connected box, clicked, opens our help page on
+// the host's MIDI settings (through the opener, here in place of the browser)
+// and leaves the box where it is.
+TEST (ConnectionCheck, HostSettingsLinkClickedOpensOurHelpPage)
 {
-    const juce::URL url (MIDI_scan::hostSettingsHelpUrl);
-    EXPECT_EQ (url.getScheme(), "https");
-    EXPECT_TRUE (url.getDomain().endsWith ("brennmarok.com"));
+    SetupRig rig (1, 1);   // the synthesizer is on no device here
+    auto& scan = startCheck (rig);
+    std::vector<juce::URL> opened;
+    scan.setUrlOpener ([&] (const juce::URL& url) { opened.push_back (url); });
+
+    ASSERT_TRUE (waitForTheEnd (scan));
+    ASSERT_TRUE (scan.isNotConnected());
+    auto& link = scan.getHostSettingsLink();
+    ASSERT_TRUE (link.isShowing());
+
+    juce::Component::SafePointer<MIDI_scan> watch (&scan);
+    mouse::click (link, link.getLocalBounds().getCentre());
+    pumpMessages (20);
+
+    ASSERT_EQ (opened.size(), 1u);
+    EXPECT_EQ (opened[0].toString (false), MIDI_scan::hostSettingsHelpUrl);
+    EXPECT_EQ (opened[0].getScheme(), "https");
+    EXPECT_TRUE (opened[0].getDomain().endsWith ("brennmarok.com"));
+    EXPECT_TRUE (opened[0].toString (false).contains ("help")) << opened[0].toString (false);
+    ASSERT_NE (watch.getComponent(), nullptr);
+    EXPECT_EQ (watch.getComponent(), rig.main().getConnectionCheck()) << "the box stays open";
+}
+
+// The words of both boxes as they are painted (read back from the glyphs
+// drawn, with their baselines), so a misspelt or misplaced line fails here.
+TEST (ConnectionCheck, BothBoxesPaintTheirWordsInTheirPlaces)
+{
+    struct Line { const char* text; float x, baseline; };
+
+    const auto expectPainted = [] (MIDI_scan& scan, const std::vector<Line>& lines)
+    {
+        const auto texts = paintedTexts (scan);
+
+        for (const auto& line : lines)
+        {
+            const auto found = std::find_if (texts.begin(), texts.end(),
+                                             [&] (const PaintedText& t) { return t.text == line.text; });
+            ASSERT_NE (found, texts.end()) << line.text << "\n painted: "
+                                            << paintedStrings (scan).joinIntoString (" | ");
+            EXPECT_NEAR (found->baseline.x, line.x, 0.5f) << line.text;
+            EXPECT_NEAR (found->baseline.y, line.baseline, 0.5f) << line.text;
+        }
+    };
+
+    {
+        SetupRig rig (1, 1);   // the synthesizer is on no device here
+        auto& scan = startCheck (rig);
+        ASSERT_TRUE (waitForTheEnd (scan));
+        ASSERT_TRUE (scan.isNotConnected());
+
+        expectPainted (scan, { { "NOT CONNECTED!", 10, 30 },
+                               { "- Check USB/MIDI cables.", 30, 55 },
+                               { "- Check Mopho global setting: SYSEX send/receive should be set to ON.", 30, 75 } });
+        EXPECT_TRUE (paintedStrings (scan).contains ("Host settings"));
+    }
+
+    SetupRig rig;
+    rig.openSynthPorts();
+    auto& scan = startCheck (rig);
+    ASSERT_TRUE (waitForTheEnd (scan));
+    ASSERT_EQ (scan.getHints().size(), 3);
+
+    expectPainted (scan, { { "WARNING!", 10, 30 },
+                           { "Mopho global settings should be set MANUALLY as follows:", 100, 30 },
+                           { "- MIDI Controller Send/Receive = ON", 120, 50 },
+                           { "- Parameter send = NRPN", 120, 70 },
+                           { "- Parameter Receive = ALL", 120, 90 } });
+    EXPECT_FALSE (paintedStrings (scan).contains ("NOT CONNECTED!"));
+    EXPECT_FALSE (paintedStrings (scan).contains ("Host settings"));
 }

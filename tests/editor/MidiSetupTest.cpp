@@ -1,4 +1,6 @@
 #include "editor/SetupTestSupport.h"
+#include "support/PaintedText.h"
+#include <algorithm>
 
 using namespace setup_test;
 
@@ -350,4 +352,65 @@ TEST_F (SetupPage, ClosingThePageWithItsPanelOpenDeletesBoth)
     // A change of a global now finds no panel.
     rig.state().setGlobalParameter (3, 1);
     pumpMessages (30);
+}
+
+// The words of the page as they are painted (read back from the glyphs drawn,
+// with their baselines), its children's included: a misspelt, missing or
+// misplaced label fails here.
+TEST_F (SetupPage, PaintsItsLabelsTheChosenPortsAndTheAdvice)
+{
+    rig.openSynthPorts();
+    auto& p = page();
+    ASSERT_TRUE (rig.waitUntilOnline());
+
+    const auto texts = paintedTexts (p);
+    const auto painted = [&] (const juce::String& text)
+    {
+        return std::find_if (texts.begin(), texts.end(), [&] (const PaintedText& t) { return t.text == text; });
+    };
+
+    struct Line { const char* text; float x, baseline; };
+    const Line lines[] =
+    {
+        { "MIDI In Port", 60, 74 },
+        { "MIDI Out Port", 60, 124 },
+        { "SysEx Buffer Size:", 60, 184 },
+        { "Change only if receiving causes an error (Receiving SysEx).", 60, 204 },
+        { "Port In 2", 64, 96 },
+        { "Port Out 3", 64, 146 },
+    };
+
+    for (const auto& line : lines)
+    {
+        const auto found = painted (line.text);
+        ASSERT_NE (found, texts.end()) << line.text << "\n painted: " << paintedStrings (p).joinIntoString (" | ");
+        EXPECT_NEAR (found->baseline.x, line.x, 0.5f) << line.text;
+        EXPECT_NEAR (found->baseline.y, line.baseline, 0.5f) << line.text;
+    }
+
+    // The children: status, SysEx size, buttons and every line of the advice, in its order.
+    for (const char* text : { "DSI:  MOPHO DSK ON-LINE", "256", "OK", "GLOBALS" })
+        EXPECT_NE (painted (text), texts.end()) << text;
+
+    const char* const advice[] =
+    {
+        "Mopho global settings should be set manually as follows:", "MIDI Channel = All channels",
+        "MIDI sysex send/receive = ON", "MIDI Controller Send = ON", "MIDI Controller Receive = ON",
+        "Parameter send = NRPN", "Parameter Receive = ALL", "MIDI Out select = OUT",
+    };
+
+    float lastBaseline = 0.0f;
+
+    for (const char* line : advice)
+    {
+        const auto found = painted (line);
+        ASSERT_NE (found, texts.end()) << line;
+        EXPECT_GT (found->baseline.y, lastBaseline) << line;
+        lastBaseline = found->baseline.y;
+    }
+
+    // With the global settings panel open the advice is not painted.
+    p.toggleGlobalSettings();
+    pumpMessages (20);
+    EXPECT_FALSE (paintedStrings (p).contains (advice[0]));
 }

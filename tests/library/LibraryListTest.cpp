@@ -6,6 +6,8 @@
 #include "library/SimpleLabel.h"
 #include "support/GuiHost.h"
 #include "support/MessagePump.h"
+#include "support/PaintedText.h"
+#include <cmath>
 
 using namespace testing_support;
 using namespace library_test;
@@ -223,6 +225,24 @@ TEST_F (ListFixture, FilteredRowsAreNumberedByTheirPlaceInTheList)
     pumpMessages (20);
 
     EXPECT_EQ (list.getNumRows(), 3);
+
+    // What is painted: each row's number on the row's first line, beside its
+    // name; the numbers count the shown rows, not the places in the library.
+    std::vector<std::pair<juce::String, float>> numbers, names;
+
+    for (const auto& t : paintedTexts (list))
+    {
+        if (std::abs (t.baseline.x - 7.0f) < 0.5f)
+            numbers.emplace_back (t.text, t.baseline.y);
+        else if (std::abs (t.baseline.x - 44.0f) < 0.5f)
+            names.emplace_back (t.text, t.baseline.y);
+    }
+
+    const std::vector<std::pair<juce::String, float>> expectedNumbers { { "1", 18.0f }, { "2", 52.0f }, { "3", 86.0f } };
+    const std::vector<std::pair<juce::String, float>> expectedNames { { "Two", 22.0f }, { "Three", 56.0f }, { "Five", 90.0f } };
+    EXPECT_EQ (numbers, expectedNumbers);
+    EXPECT_EQ (names, expectedNames);
+
     saveSnapshot (list, "library-list-filtered");
 }
 

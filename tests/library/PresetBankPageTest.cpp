@@ -337,6 +337,7 @@ TEST_F (PresetPageFixture, AProgramNameWithFolderCharactersProposesALegalNameInT
         { "  /\\:  ",         "Untitled" },
         { "Fat Bass: Deep",   "Fat Bass Deep" },
         { ".hidden lead.",    "hidden lead" },
+        { "Lead #3; @home",   "Lead #3; @home" },   // what a name may hold stays
     };
 
     state().pluginProgramIndex = 3;

@@ -155,3 +155,49 @@ TEST (TextInputCont, OnlyTheButtonsAnswerWithTheTagAndDetail)
     panel.removeListener (&first);
     panel.removeListener (&second);
 }
+
+// Every listener hears each answer once, the last added first.
+TEST (TextInputCont, ListenersHearTheAnswerLastAddedFirstAndOnlyOnce)
+{
+    DesktopHost host (1000, 528);
+    TextInputCont panel;
+    host.addAndMakeVisible (panel);
+    panel.setBounds (host.getLocalBounds());
+
+    std::vector<juce::String> heard;
+
+    struct Named : textmsgListener
+    {
+        Named (std::vector<juce::String>& l, const char* n) : log (l), name (n) {}
+
+        void textAccepted (int, int) override  { log.push_back (juce::String (name) + " accepted"); }
+        void textDeclined (int, int) override  { log.push_back (juce::String (name) + " declined"); }
+        void textCancelled (int, int) override { log.push_back (juce::String (name) + " cancelled"); }
+
+        std::vector<juce::String>& log;
+        const char* name;
+    };
+
+    Named a (heard, "A"), b (heard, "B"), c (heard, "C");
+    panel.addListener (&a);
+    panel.addListener (&b);
+    panel.addListener (&a);   // already there: stays in its place
+    panel.addListener (&c);
+
+    panel.setup ("Append Programs?", {}, "CANCEL", "YES", "NO", -1, 256, 5);
+    mouse::click (panel.getOkButton(), { 50, 17 });
+    mouse::click (panel.getCancelButton(), { 50, 17 });
+
+    const std::vector<juce::String> expected { "C accepted", "B accepted", "A accepted",
+                                               "C cancelled", "B cancelled", "A cancelled" };
+    EXPECT_EQ (heard, expected);
+
+    // A removed listener hears nothing more; the others keep their order.
+    panel.removeListener (&b);
+    heard.clear();
+    mouse::click (panel.getNoButton(), { 50, 17 });
+    EXPECT_EQ (heard, (std::vector<juce::String> { "C declined", "A declined" }));
+
+    panel.removeListener (&a);
+    panel.removeListener (&c);
+}

@@ -223,6 +223,26 @@ TEST_F (DrawerFixture, KeyReleaseStopsTheNoteItStartedAfterTheOctaveChanged)
     EXPECT_FALSE (top.isSounding());
 }
 
+// The channel half of the mend above: a key held while the channel changes
+// stops its note on the channel it started on.
+TEST_F (DrawerFixture, KeyReleaseStopsTheNoteOnItsOwnChannelAfterTheChannelChanged)
+{
+    auto& k = key (7);
+    k.noteOn (lowerZone);
+    EXPECT_EQ (plugin.takeSent(), Messages ({ noteOn (31, 100) }));
+
+    plugin.state().setMidiChannel (5);
+    k.noteOff();
+    EXPECT_EQ (plugin.takeSent(), Messages ({ noteOff (31, 1) }));
+    EXPECT_FALSE (k.isSounding());
+
+    // Through the mouse: pressed on channel 5, released after a change to 9.
+    const auto p = at (7);
+    EXPECT_EQ (press (p), Messages ({ noteOn (31, 100, 5) }));
+    plugin.state().setMidiChannel (9);
+    EXPECT_EQ (release (p), Messages ({ noteOff (31, 5) }));
+}
+
 TEST_F (DrawerFixture, ClosingTheEditorStopsHeldNotes)
 {
     key (12).noteOn (lowerZone);

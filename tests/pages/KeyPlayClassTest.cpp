@@ -276,6 +276,51 @@ TEST (KeyPlayClass, ReleasingAKeyHeldAcrossAnOctaveChangeStopsTheNoteItStarted)
     EXPECT_EQ (s.sent(), Messages ({ noteOn (53, 100), noteOff (53) }));
 }
 
+// The channel halves of the two mends above: a key held while the channel
+// changes stops its note on the channel the note started on, whether the key
+// comes up or the space bar stops everything.
+TEST (KeyPlayClass, ReleasingAKeyHeldAcrossAChannelChangeStopsTheNoteOnItsOwnChannel)
+{
+    Strip s;
+
+    s.press ('v');
+    EXPECT_EQ (s.sent(), Messages ({ noteOn (41, 100) }));
+
+    s.link.link->setMidiChannel (5);
+    s.release ('v');
+    EXPECT_EQ (s.sent(), Messages ({ noteOff (41, 1) }));
+
+    // The new channel plays as usual afterwards.
+    s.tap ('v');
+    EXPECT_EQ (s.sent(), Messages ({ noteOn (41, 100, 5), noteOff (41, 5) }));
+}
+
+TEST (KeyPlayClass, SpaceAfterAChannelChangeAlsoStopsHeldNotesOnTheirOwnChannel)
+{
+    Strip s;
+
+    s.press ('x');
+    s.press ('v');
+    EXPECT_EQ (s.sent(), Messages ({ noteOn (38, 100), noteOn (41, 100) }));
+
+    s.link.link->setMidiChannel (5);
+    s.tap (' ');
+    const auto sent = s.sent();
+
+    // Every note off on the channel now chosen, then the two held notes on channel 1.
+    ASSERT_EQ (sent.size(), 130u);
+
+    for (int note = 0; note < 128; ++note)
+        EXPECT_EQ (sent[(size_t) note], noteOff (note, 5)) << note;
+
+    EXPECT_EQ (Messages (sent.begin() + 128, sent.end()), Messages ({ noteOff (38, 1), noteOff (41, 1) }));
+
+    // The keys come up later: nothing more to stop.
+    s.release ('x');
+    s.release ('v');
+    EXPECT_TRUE (s.sent().empty());
+}
+
 TEST (KeyPlayClass, ReleaseTestSkipsNotesAbove127)
 {
     Strip s;

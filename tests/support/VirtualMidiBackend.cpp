@@ -120,6 +120,11 @@ namespace testing_support
         std::map<String, std::shared_ptr<InputState>> openInputs;
         std::map<String, OutputState> outputStates;
 
+        // Outputs whose opening waits until released, and how many openers wait.
+        StringArray heldOpenings;
+        int openersWaiting = 0;
+        std::condition_variable openingsChanged;   // with mutex
+
         std::mutex queueMutex;
         std::condition_variable queueChanged;
         std::deque<std::pair<String, MidiMessage>> queue;
@@ -350,6 +355,25 @@ namespace testing_support
             hub->refused.removeString (identifier);
     }
 
+    void VirtualMidiBackend::holdOpening (const String& identifier, bool hold)
+    {
+        const std::lock_guard<std::mutex> sl (hub->mutex);
+
+        if (hold)
+            hub->heldOpenings.addIfNotAlreadyThere (identifier);
+        else
+            hub->heldOpenings.removeString (identifier);
+
+        hub->openingsChanged.notify_all();
+    }
+
+    bool VirtualMidiBackend::waitForHeldOpener (int timeoutMilliseconds)
+    {
+        std::unique_lock<std::mutex> sl (hub->mutex);
+        return hub->openingsChanged.wait_for (sl, std::chrono::milliseconds (timeoutMilliseconds),
+                                              [&] { return hub->openersWaiting > 0; });
+    }
+
     Array<MidiDeviceInfo> VirtualMidiBackend::getAvailableInputs()
     {
         const std::lock_guard<std::mutex> sl (hub->mutex);
@@ -383,7 +407,16 @@ namespace testing_support
 
     std::unique_ptr<MidiOutputPort> VirtualMidiBackend::openOutput (const String& identifier)
     {
-        const std::lock_guard<std::mutex> sl (hub->mutex);
+        std::unique_lock<std::mutex> sl (hub->mutex);
+
+        if (hub->heldOpenings.contains (identifier))
+        {
+            ++hub->openersWaiting;
+            hub->openingsChanged.notify_all();
+            hub->openingsChanged.wait (sl, [&] { return ! hub->heldOpenings.contains (identifier); });
+            --hub->openersWaiting;
+        }
+
         const bool present = std::any_of (hub->outputs.begin(), hub->outputs.end(),
                                           [&] (const Device& d) { return d.identifier == identifier; });
 

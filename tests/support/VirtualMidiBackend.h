@@ -11,7 +11,8 @@ namespace testing_support
     // operating system's MIDI service.
     //
     // - Device lists are set by the test and may change at any time (plugging
-    //   and unplugging). A device can be made to refuse opening.
+    //   and unplugging). A device can be made to refuse opening, and an output
+    //   to take its time opening (until the test releases it).
     // - Every opened output records what it was asked to do, in order: blocks
     //   (each message with its sample position), pieces sent at once, and the
     //   clearing, stopping and starting of its background thread. Blocks queued
@@ -43,6 +44,13 @@ namespace testing_support
         void setInputs (const std::vector<Device>& devices);
         void setOutputs (const std::vector<Device>& devices);
         void refuseOpening (const juce::String& identifier, bool refuse = true);
+
+        // An output whose opening takes until it is released: whoever opens it
+        // waits in openOutput (holding whatever locks it holds) meanwhile.
+        void holdOpening (const juce::String& identifier, bool hold = true);
+
+        // Waits until someone is waiting to open a held output; false on timeout.
+        bool waitForHeldOpener (int timeoutMilliseconds = 10000);
 
         // MidiBackend
         juce::Array<juce::MidiDeviceInfo> getAvailableInputs() override;

@@ -144,6 +144,47 @@ TEST_F (FileDialogs, ChoosingDismissingAndUnknownModes)
     EXPECT_EQ (chooser.dialogs.size(), 4u) << "no dialog for an unknown mode";
 }
 
+// Fault: the suggested name went through JUCE's createLegalFileName, which
+// also drops "#", "@", ",", ";" and "^": saving "Lead #3" suggested "Lead 3".
+// Only what a file name cannot hold on any platform the plug-in runs on goes.
+TEST_F (FileDialogs, SuggestedNamesDropOnlyWhatAFileNameCannotHold)
+{
+    const struct { String name; String suggested; } cases[] =
+    {
+        { "Lead #3",                       "Lead #3" },
+        { "Bass@Home, v2; ^up (C) & 50%", "Bass@Home, v2; ^up (C) & 50%" },
+        { "Pad: A/B",                      "Pad AB" },
+        { "a<b>c\"d|e?f*g\\h",          "abcdefgh" },
+        { "Tab\tand\nline",              "Tabandline" },
+        { "Lead #3         ",              "Lead #3" },
+        { " .hidden. ",                    "hidden" },
+        { String::fromUTF8 ("Strings \xc3\xa9t\xc3\xa9"), String::fromUTF8 ("Strings \xc3\xa9t\xc3\xa9") },
+        { "con",                           "_con" },
+        { "LPT1.old",                      "_LPT1.old" },
+        { "Console",                       "Console" },
+        { String::repeatedString ("x", 140), String::repeatedString ("x", 128) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (FileMan::legalFileName (c.name), c.suggested);
+
+        DialogResult result;
+        files.browse (FileMan::saveMode, 101, c.name, recordInto (result));
+        ASSERT_TRUE (waitFor (result));
+        const auto start = chooser.dialogs.back().startFile;
+        EXPECT_EQ (start.getParentDirectory(), FileMan::settingsFolder());
+        EXPECT_EQ (start.getFileName(), c.suggested);
+    }
+
+    // Nothing left: the dialog starts in the folder itself.
+    DialogResult result;
+    files.browse (FileMan::saveMode, 101, " /:. ", recordInto (result));
+    ASSERT_TRUE (waitFor (result));
+    EXPECT_EQ (chooser.dialogs.back().startFile, FileMan::settingsFolder());
+}
+
 TEST_F (FileDialogs, SaveAppendsTheExtensionOnlyToShortOnes)
 {
     const auto sep = File::getSeparatorString();

@@ -9,6 +9,11 @@
 #include "support/GuiHost.h"
 #include "editor/MainComp.h"
 #include "editor/ProgBar.h"
+#include "pages/EditorControlTable.h"
+#include "pages/EditorPanel.h"
+#include "pages/QelCont.h"
+#include "pages/SeqClass.h"
+#include "pages/SeqPanel.h"
 #include "synth/RavlexAudioProcessor.h"
 #include <atomic>
 #include <functional>
@@ -535,4 +540,116 @@ TEST (Threads, TwoHostThreadsNeverWriteOneAutomationSlotAtOnce)
 
     EXPECT_EQ (p.synth.editByte (34), 99 % (p.maxValue (34) + 1));
     EXPECT_TRUE (onlyWholeNrpnBlocks (p.backend, synthOutId));
+}
+
+//==============================================================================
+// The automation worker held up (here waiting for the port lock while the
+// synthesizer's output is being opened on the message thread) while a host
+// thread sends far more changes than the worker's queue holds. The queue once
+// refused what did not fit, and the processor, which had already stored the
+// byte, never sent it again: the synthesizer and the editor kept old values
+// while the host showed new ones. Once the opening ends, every program
+// parameter has the host's last value on the synthesizer and in the editor,
+// and so have the controller, pressures and pitch bend the host moved too.
+TEST (Threads, AutomationBeyondAFullQueueIsNeverDropped)
+{
+    Plugin p;
+    auto window = std::make_unique<EditorWindow> (*p.processor);
+    testing_support::pumpMessages (20);
+
+    constexpr int changes = 20000;
+    const int others[] = { HostParam::pitchBend, HostParam::channelPressure, HostParam::firstController + 74,
+                           HostParam::firstAftertouch + 60 };
+    const auto range = [&] (int index) { return RavlexAudioProcessor::hostRange (index, p.state()); };
+
+    // Program parameters whose NRPN number an earlier one also uses: on the
+    // synthesizer both land on the earlier one, so the host gives them one value.
+    std::array<int, HostParam::numProgramParams> sharesNumberWith {};
+    sharesNumberWith.fill (-1);
+
+    for (int index = 0; index < HostParam::numProgramParams; ++index)
+        for (int earlier = 0; earlier < index && sharesNumberWith[(size_t) index] < 0; ++earlier)
+            if (p.state().nrpnNumbers[(size_t) earlier] == p.state().nrpnNumbers[(size_t) index])
+                sharesNumberWith[(size_t) index] = earlier;
+
+    std::array<int, HostParam::count> last {};
+    last.fill (-1);
+
+    p.backend.holdOpening (synthOutId);
+
+    std::thread host ([&]
+    {
+        // Nothing is pushed until the opening holds the port lock.
+        if (p.backend.waitForHeldOpener (longWait))
+        {
+            const auto set = [&] (int index, int value)
+            {
+                p.processor->setParameter (index, (float) value / (float) range (index));
+                last[(size_t) index] = value;
+            };
+
+            for (int k = 0; k < changes; ++k)
+            {
+                const int index = k % HostParam::numProgramParams;
+                const int shared = sharesNumberWith[(size_t) index];
+                const int round = k / HostParam::numProgramParams;
+                set (index, shared >= 0 ? last[(size_t) shared] : (round * 37 + index * 11) % (range (index) + 1));
+
+                if (k % 46 == 45)
+                {
+                    const int other = others[(k / 46) % 4];
+                    set (other, (k * 13) % (range (other) + 1));
+                }
+            }
+        }
+
+        p.backend.holdOpening (synthOutId, false);
+    });
+
+    // The page's choice of the output, on the message thread: it holds the
+    // port lock until the host thread is done.
+    p.state().selectOutputPort (2);
+    host.join();
+
+    ASSERT_TRUE (p.state().getPortControl()->isOutputOpen());
+    p.processor->getAutomationSender().flush();
+    ASSERT_TRUE (p.synth.waitUntilIdle (longWait));
+
+    for (int index = 0; index < HostParam::numProgramParams; ++index)
+    {
+        const int shared = sharesNumberWith[(size_t) index];
+        ASSERT_GE (last[(size_t) index], 0) << index;
+        EXPECT_EQ (p.editByte (index), last[(size_t) index]) << index;
+        EXPECT_EQ (p.synth.editByte (shared >= 0 ? shared : index), last[(size_t) index]) << index;
+    }
+
+    EXPECT_EQ (p.synth.pitchBend(), last[HostParam::pitchBend]);
+    EXPECT_EQ (p.synth.channelPressure(), last[HostParam::channelPressure]);
+    EXPECT_EQ (p.synth.controllerValue (74), last[HostParam::firstController + 74]);
+    EXPECT_EQ (p.synth.polyPressure (60), last[HostParam::firstAftertouch + 60]);
+
+    // The editor shows them: every control of the editor page (within the
+    // control's own range) and every step.
+    auto& main = window->mainComp();
+    const auto shownOn = [&] (const EditorControlRow& row) { return juce::jlimit (row.min, row.max, last[(size_t) row.param]); };
+    const auto shownEverywhere = [&]
+    {
+        for (const auto& row : EditorControlTable::rows)
+            if (main.getEditorPage()->controls[row.param]->displayedValue != shownOn (row))
+                return false;
+
+        for (int t = 0; t < 4; ++t)
+            for (int s = 0; s < 16; ++s)
+                if (main.getSequencerPage()->getTrack (t)->getStep (s) != last[(size_t) (120 + 16 * t + s)])
+                    return false;
+
+        return true;
+    };
+
+    EXPECT_TRUE (p.until (shownEverywhere));
+
+    for (const auto& row : EditorControlTable::rows)
+        EXPECT_EQ (main.getEditorPage()->controls[row.param]->displayedValue, shownOn (row)) << row.param;
+
+    window.reset();
 }
