@@ -88,8 +88,7 @@ LibClass::~LibClass()
     dialog.reset();
 
     // The page goes: its list is not brought up to date with what was written.
-    MemoryBlock written;
-    writeDefaultLibrary (written);
+    defaultLibrary.write (list->getLibraryData());
 
     buttons.clear();
     hintLabel.reset();
@@ -114,20 +113,15 @@ void LibClass::loadDefaultLibrary()
     list->refresh (0);
 }
 
-bool LibClass::writeDefaultLibrary (MemoryBlock& written)
-{
-    return defaultLibrary.write (list->getLibraryData(), written);
-}
-
 bool LibClass::saveDefaultLibrary()
 {
-    MemoryBlock written;
-
-    if (! writeDefaultLibrary (written))
+    if (! defaultLibrary.write (list->getLibraryData()))
         return false;
 
     // What other instances added now shows here too: the next write sees it
     // in the library, not as something this page removed.
+    const auto& written = defaultLibrary.getBase();
+
     if (written != list->getLibraryData())
     {
         list->takeLibrary (written);

@@ -108,7 +108,6 @@ private:
     void showDialog();
     void offerStaged();
     void saveLibrary (std::function<void()> afterWritten);
-    bool writeDefaultLibrary (juce::MemoryBlock& written);
     void setButtonVisible (int order, bool visible);
 
     RavlexAudioProcessor* processor;

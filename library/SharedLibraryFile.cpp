@@ -12,16 +12,49 @@ using namespace juce;
 namespace
 {
     constexpr size_t recordSize = (size_t) LibraryFile::recordSize;
+    constexpr size_t markerSize = (size_t) LibraryFile::markerSize;
+
+    // Whole records back to back, in a block that someone else owns.
+    struct Records
+    {
+        const char* data = nullptr;
+        size_t count = 0;
+
+        const char* at (size_t index) const noexcept     { return data + index * recordSize; }
+        size_t bytes() const noexcept                    { return count * recordSize; }
+
+        bool operator== (const Records& other) const noexcept
+        {
+            return count == other.count && (count == 0 || std::memcmp (data, other.data, bytes()) == 0);
+        }
+    };
+
+    // The whole records of a block (a partial one at its end is left out).
+    Records recordsIn (const MemoryBlock& block) noexcept
+    {
+        return { static_cast<const char*> (block.getData()), block.getSize() / recordSize };
+    }
+
+    // The whole records of a library file image: what follows its 13-byte head.
+    Records recordsOfImage (const MemoryBlock& image) noexcept
+    {
+        if (image.getSize() <= markerSize)
+            return {};
+
+        return { static_cast<const char*> (image.getData()) + markerSize, (image.getSize() - markerSize) / recordSize };
+    }
+
+    bool sameRecord (const char* a, const char* b) noexcept
+    {
+        return std::memcmp (a, b, recordSize) == 0;
+    }
 
     // A record of a block, compared by its 256 bytes.
     struct Record
     {
         const char* bytes;
 
-        bool operator== (const Record& other) const noexcept
-        {
-            return std::memcmp (bytes, other.bytes, recordSize) == 0;
-        }
+        bool operator== (const Record& other) const noexcept   { return sameRecord (bytes, other.bytes); }
     };
 
     struct RecordHash
@@ -35,38 +68,97 @@ namespace
     // How many copies of each record.
     using RecordCounts = std::unordered_map<Record, int, RecordHash>;
 
-    size_t numRecords (const MemoryBlock& block) noexcept
+    // Takes one copy of record from counts; false when counts holds none.
+    bool takeOne (RecordCounts& counts, const char* record)
     {
-        return block.getSize() / recordSize;
+        const auto found = counts.find (Record { record });
+
+        if (found == counts.end() || found->second == 0)
+            return false;
+
+        --found->second;
+        return true;
     }
 
-    const char* recordAt (const MemoryBlock& block, size_t index) noexcept
+    // Writes the merged records to out and returns their number; out has
+    // room for the file's records and the library's.
+    size_t mergeInto (Records fileRecords, Records base, Records library, char* out)
     {
-        return static_cast<const char*> (block.getData()) + index * recordSize;
-    }
+        if (fileRecords.count == 0 || fileRecords == base)
+        {
+            if (library.count > 0)
+                std::memcpy (out, library.data, library.bytes());
 
-    // The whole records of block, without a partial one at its end.
-    MemoryBlock wholeRecords (const MemoryBlock& block)
-    {
-        return MemoryBlock (block.getData(), numRecords (block) * recordSize);
-    }
+            return library.count;
+        }
 
-    // The whole records of a library file image: what follows its 13-byte head.
-    MemoryBlock recordsOfImage (const MemoryBlock& image)
-    {
-        const auto head = (size_t) LibraryFile::markerSize;
+        // Walk the base and the library together, pairing equal records. A
+        // page changes its library by removing records, renaming one in place
+        // and appending, so nearly every record pairs up with its own at once;
+        // what does not (a page that replaced or reordered its library leaves
+        // much) is counted below, which decides.
+        std::vector<const char*> baseLeft, libraryLeft;
+        size_t b = 0, l = 0;
 
-        if (image.getSize() <= head)
-            return {};
+        while (b < base.count && l < library.count)
+        {
+            if (sameRecord (base.at (b), library.at (l)))
+            {
+                ++b;
+                ++l;
+            }
+            else if (b + 1 < base.count && sameRecord (base.at (b + 1), library.at (l)))
+            {
+                baseLeft.push_back (base.at (b++));
+            }
+            else
+            {
+                baseLeft.push_back (base.at (b++));
+                libraryLeft.push_back (library.at (l++));
+            }
+        }
 
-        return MemoryBlock (static_cast<const char*> (image.getData()) + head,
-                            (image.getSize() - head) / recordSize * recordSize);
-    }
+        for (; b < base.count; ++b)
+            baseLeft.push_back (base.at (b));
 
-    bool sameRecords (const MemoryBlock& a, const MemoryBlock& b) noexcept
-    {
-        const auto size = numRecords (a) * recordSize;
-        return size == numRecords (b) * recordSize && (size == 0 || std::memcmp (a.getData(), b.getData(), size) == 0);
+        for (; l < library.count; ++l)
+            libraryLeft.push_back (library.at (l));
+
+        // Removed: the base's records left over less the library's copies of
+        // them; added: the library's records left over beyond the base's
+        // copies, in library order.
+        RecordCounts removed;
+        removed.reserve (baseLeft.size());
+
+        for (const auto* record : baseLeft)
+            ++removed[Record { record }];
+
+        std::vector<const char*> added;
+        auto toRemove = baseLeft.size();
+
+        for (const auto* record : libraryLeft)
+        {
+            if (takeOne (removed, record))
+                --toRemove;
+            else
+                added.push_back (record);
+        }
+
+        size_t count = 0;
+        const auto append = [&] (const char* record) { std::memcpy (out + count++ * recordSize, record, recordSize); };
+
+        for (size_t i = 0; i < fileRecords.count; ++i)
+        {
+            if (toRemove > 0 && takeOne (removed, fileRecords.at (i)))
+                --toRemove;
+            else
+                append (fileRecords.at (i));
+        }
+
+        for (const auto* record : added)
+            append (record);
+
+        return count;
     }
 }
 
@@ -133,105 +225,63 @@ bool SharedLibraryFile::read (MemoryBlock& records)
     MemoryBlock image;
 
     if (file.loadFileAsData (image))
-        records = recordsOfImage (image);
+    {
+        const auto inFile = recordsOfImage (image);
+        records.replaceAll (inFile.data, inFile.bytes());
+    }
 
     base = records;
     return true;
 }
 
-bool SharedLibraryFile::write (const MemoryBlock& library, MemoryBlock& written)
+bool SharedLibraryFile::write (const MemoryBlock& library)
 {
-    if (numRecords (library) == 0)
+    const auto ours = recordsIn (library);
+
+    if (ours.count == 0)
         return false;
 
     const Lock lock (file);
-    MemoryBlock fileRecords;
+    MemoryBlock oldImage;
 
-    if (file.existsAsFile())
-    {
-        MemoryBlock image;
+    // What cannot be read might hold another instance's records: it is not
+    // replaced by a library that never saw them.
+    if (file.existsAsFile() && ! file.loadFileAsData (oldImage))
+        return false;
 
-        // What cannot be read might hold another instance's records: it is
-        // not replaced by a library that never saw them.
-        if (! file.loadFileAsData (image))
-            return false;
+    const auto inFile = recordsOfImage (oldImage);
 
-        fileRecords = recordsOfImage (image);
-    }
-
-    auto merged = merge (fileRecords, base, library);
-    const int count = (int) numRecords (merged);
+    // The new image is built in place: head, merged records, tail.
+    MemoryBlock image (markerSize + (inFile.count + ours.count) * recordSize + markerSize, false);
+    auto* bytes = static_cast<char*> (image.getData());
+    const auto count = mergeInto (inFile, recordsIn (base), ours, bytes + markerSize);
 
     if (count == 0)
         return false;
 
-    const auto image = LibraryFile::buildImage (merged.getData(), count);
+    std::memcpy (bytes, LibraryFile::headMarker, markerSize);
+    std::memcpy (bytes + markerSize + count * recordSize, LibraryFile::tailMarker, markerSize);
+    const auto size = markerSize + count * recordSize + markerSize;
 
-    if (! FileMan::replaceFileSafely (file, image.getData(), image.getSize()))
+    if (! FileMan::replaceFileSafely (file, bytes, size))
         return false;
 
-    base = merged;
-    written = std::move (merged);
+    base.replaceAll (bytes + markerSize, count * recordSize);
     return true;
 }
 
 void SharedLibraryFile::wroteAs (const MemoryBlock& records)
 {
-    base = wholeRecords (records);
+    base.replaceAll (records.getData(), recordsIn (records).bytes());
 }
 
 //==============================================================================
 MemoryBlock SharedLibraryFile::merge (const MemoryBlock& fileRecords, const MemoryBlock& base,
                                       const MemoryBlock& library)
 {
-    if (numRecords (fileRecords) == 0 || sameRecords (fileRecords, base))
-        return wholeRecords (library);
-
-    // What this writer removed: the base's records less those its library still holds.
-    RecordCounts removed;
-    removed.reserve (numRecords (base));
-
-    for (size_t i = 0; i < numRecords (base); ++i)
-        ++removed[Record { recordAt (base, i) }];
-
-    // What it added: the library's records beyond the base's copies, in library order.
-    std::vector<const char*> added;
-
-    for (size_t i = 0; i < numRecords (library); ++i)
-    {
-        const Record record { recordAt (library, i) };
-        const auto found = removed.find (record);
-
-        if (found != removed.end() && found->second > 0)
-            --found->second;
-        else
-            added.push_back (record.bytes);
-    }
-
-    MemoryBlock result;
-    result.ensureSize ((numRecords (fileRecords) + added.size()) * recordSize);
-    size_t size = 0;
-
-    const auto append = [&] (const char* record)
-    {
-        result.copyFrom (record, size, recordSize);
-        size += recordSize;
-    };
-
-    for (size_t i = 0; i < numRecords (fileRecords); ++i)
-    {
-        const Record record { recordAt (fileRecords, i) };
-        const auto found = removed.find (record);
-
-        if (found != removed.end() && found->second > 0)
-            --found->second;
-        else
-            append (record.bytes);
-    }
-
-    for (const auto* record : added)
-        append (record);
-
-    result.setSize (size);
+    const auto inFile = recordsIn (fileRecords), ours = recordsIn (library);
+    MemoryBlock result ((inFile.count + ours.count) * recordSize, false);
+    const auto count = mergeInto (inFile, recordsIn (base), ours, static_cast<char*> (result.getData()));
+    result.setSize (count * recordSize);
     return result;
 }

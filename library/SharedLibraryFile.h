@@ -37,8 +37,8 @@ public:
     // written when the library is empty or the merge leaves no record: a
     // library file always holds a record, so the file keeps what it had. An
     // existing file that cannot be read is not replaced. True when written:
-    // written then holds the records the file now holds, which become the base.
-    bool write (const juce::MemoryBlock& library, juce::MemoryBlock& written);
+    // the records the file now holds are then the base.
+    bool write (const juce::MemoryBlock& library);
 
     // This instance replaced the file with exactly these records by other
     // means (a save to the same path): they become the base, so the next

@@ -5,6 +5,7 @@
 #include "support/TestHome.h"
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -77,12 +78,83 @@ TEST (SharedLibraryFile, MergeKeepsWhatOtherWritersDidAndAppliesThisWritersChang
         { "another added a copy of one removed here",         "PQP",  "PQ",  "Q",    "QP" },
         { "both added the same record: two copies",           "PQX",  "PQ",  "PQX",  "PQXX" },
         { "renamed here (new bytes): moves behind the file's", "PQRY", "PQR", "PZR",  "PRYZ" },
+        { "the middle replaced here, another added",          "PQRSY", "PQRS", "PXS", "PSYX" },
+        { "two of three removed here, equal ones among them", "PXPY", "PXP", "P",    "PY" },
         { "cleared here while another added",                 "PQY",  "PQ",  "",     "Y" },
     };
 
     for (const auto& c : cases)
         EXPECT_EQ (letters (SharedLibraryFile::merge (records (c.file), records (c.base), records (c.library))),
                    juce::String (c.expected)) << c.what;
+}
+
+// The merge pairs the page's records with the base's by walking both, which
+// is quick for the usual edits; whatever the edits, the result is the rule's,
+// here counted plainly for libraries of a few kinds of records, with copies.
+TEST (SharedLibraryFile, MergeFollowsTheRuleWhateverBothWritersDid)
+{
+    juce::Random random (2211);
+    const auto pick = [&] { return (juce::juce_wchar) ('P' + random.nextInt (6)); };
+
+    // Removes, renames (a new letter in place), appends, or reorders.
+    const auto edit = [&] (juce::String text)
+    {
+        for (int n = random.nextInt (4); --n >= 0;)
+        {
+            const int kind = random.nextInt (4), at = text.isEmpty() ? 0 : random.nextInt (text.length());
+
+            if (kind == 0 && text.isNotEmpty())
+                text = text.substring (0, at) + text.substring (at + 1);
+            else if (kind == 1 && text.isNotEmpty())
+                text = text.substring (0, at) + juce::String::charToString (pick()) + text.substring (at + 1);
+            else if (kind == 2)
+                text += juce::String::charToString (pick());
+            else if (text.length() > 1)
+                text = text.substring (at) + text.substring (0, at);
+        }
+
+        return text;
+    };
+
+    const auto rule = [] (const juce::String& file, const juce::String& base, const juce::String& library)
+    {
+        if (file.isEmpty() || file == base)
+            return library;
+
+        std::map<juce::juce_wchar, int> removed;
+        juce::String added, result;
+
+        for (auto c : base)
+            ++removed[c];
+
+        for (auto c : library)
+            if (removed[c] > 0)
+                --removed[c];
+            else
+                added += juce::String::charToString (c);
+
+        for (auto c : file)
+            if (removed[c] > 0)
+                --removed[c];
+            else
+                result += juce::String::charToString (c);
+
+        return result + added;
+    };
+
+    for (int round = 0; round < 400; ++round)
+    {
+        juce::String base;
+
+        for (int n = random.nextInt (9); --n >= 0;)
+            base += juce::String::charToString (pick());
+
+        const auto file = random.nextInt (5) == 0 ? base : edit (base);
+        const auto library = edit (base);
+
+        EXPECT_EQ (letters (SharedLibraryFile::merge (records (file), records (base), records (library))),
+                   rule (file, base, library)) << "file " << file << ", base " << base << ", library " << library;
+    }
 }
 
 TEST (SharedLibraryFile, AnEmptyResultIsNeverWrittenAndTheFileKeepsItsRecords)
@@ -108,21 +180,18 @@ TEST (SharedLibraryFile, AnEmptyResultIsNeverWrittenAndTheFileKeepsItsRecords)
         // A page that read the file when it held the base.
         SharedLibraryFile shared (file);
         shared.wroteAs (records (c.base));
-        juce::MemoryBlock written;
-        EXPECT_EQ (shared.write (records (c.library), written), c.written) << c.what;
+        EXPECT_EQ (shared.write (records (c.library)), c.written) << c.what;
         EXPECT_EQ (lettersOfFile (file), juce::String (c.after)) << c.what;
 
         // A write makes what it wrote the base; no write leaves the base alone.
         EXPECT_EQ (letters (shared.getBase()), juce::String (c.written ? c.after : c.base)) << c.what;
-        EXPECT_EQ (letters (written), juce::String (c.written ? c.after : "")) << c.what;
     }
 
     // A folder where the file should be is never replaced.
     file.deleteFile();
     file.createDirectory();
     SharedLibraryFile shared (file);
-    juce::MemoryBlock written;
-    EXPECT_FALSE (shared.write (records ("P"), written));
+    EXPECT_FALSE (shared.write (records ("P")));
     EXPECT_TRUE (file.isDirectory());
 }
 
@@ -147,8 +216,7 @@ TEST (SharedLibraryFile, AFileThatCannotBeReadIsNotReplaced)
     {
         SharedLibraryFile shared (file);
         shared.wroteAs (records ("PQ"));
-        juce::MemoryBlock written;
-        wrote = shared.write (records ("PQX"), written);
+        wrote = shared.write (records ("PQX"));
     }
 
     if (droppedRoot)
@@ -274,12 +342,12 @@ TEST (LibraryWriters, WritersOnThreadsOfOneProcessNeverLoseEachOthersRecords)
             for (int round = 0; round < rounds; ++round)
             {
                 SharedLibraryFile shared (file);
-                juce::MemoryBlock library, written;
+                juce::MemoryBlock library;
                 shared.read (library);
                 const auto record = writerRecord (tag, round);
                 library.append (record.getData(), record.getSize());
 
-                if (! shared.write (library, written))
+                if (! shared.write (library))
                     ++failures;
             }
         });

@@ -39,9 +39,7 @@ namespace
             library.append (record.getData(), record.getSize());
             Thread::sleep (random.nextInt (4));
 
-            MemoryBlock written;
-
-            if (! shared.write (library, written))
+            if (! shared.write (library))
             {
                 std::fprintf (stderr, "round %d: nothing written\n", round);
                 return 4;
