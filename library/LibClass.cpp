@@ -87,8 +87,7 @@ LibClass::~LibClass()
     list->closeFileDialogs();
     dialog.reset();
 
-    // The page goes: its list is not brought up to date with what was written.
-    defaultLibrary.write (list->getLibraryData());
+    saveDefaultLibrary();
 
     buttons.clear();
     hintLabel.reset();
