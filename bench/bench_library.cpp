@@ -1,16 +1,20 @@
 // Cost of the librarian with a large library: 10,000 programs in the default
 // library file, read when the library page is built; the category filter;
 // scrolling the list by one row (the list's repaint only); saving the library
-// file; and importing the same file (with its duplicate test). Each figure
-// stands beside a baseline of the bare work in the same process: reading or
-// safely replacing the file, one pass over the records, and filling the list's
-// area with its background.
+// file; the merging save of the default library when the page goes, after
+// another instance wrote it; and importing the same file (with its duplicate
+// test). Each figure stands beside a baseline of the bare work in the same
+// process: reading or safely replacing the file, one pass over the records,
+// and filling the list's area with its background.
 #include "BenchSupport.h"
 #include "support/NoMidiBackend.h"
 #include "library/LibClass.h"
 #include "library/ProgramLibrary.h"
+#include "library/SharedLibraryFile.h"
+#include "support/TestHome.h"
 #include "synth/DSI_Program.h"
 #include "synth/RavlexAudioProcessor.h"
+#include <chrono>
 #include <cstdio>
 
 namespace
@@ -140,7 +144,7 @@ int main()
     bench::printRow ("one row down and repaint the list", scroll, frameBudget);
     std::printf ("  scroll = %.1f x fill baseline\n", scroll / fillBaseline);
 
-    // Saving, as SAVE and the page's end do it.
+    // Saving, as SAVE does it.
     const auto saved = FileMan::settingsFolder().getChildFile ("saved.m_l");
 
     const double writeBaseline = bench::secondsPerCall ([&]
@@ -156,6 +160,81 @@ int main()
     bench::printRow ("save the library", save, actionBudget);
     std::printf ("  save = %.2f x replace baseline\n", save / writeBaseline);
 
+    // The merging save of the page's end: since the page read the default
+    // library, another instance removed one record and added one, and this
+    // page did the same. Each save starts from that state again (untimed).
+    // A page that put its library in a new order (an import that replaced it)
+    // pairs no record with the base's: every record is counted.
+    const auto defaultFile = LibraryFile::defaultLibraryFile();
+    const auto recordAt = [&] (int i) { return static_cast<const char*> (records.getData()) + (size_t) i * 256; };
+    const auto newRecord = [&] (const char* name)
+    {
+        MemoryBlock record (recordAt (0), 256);
+        DSI_Program::writeName (static_cast<uint8*> (record.getData()), name);
+        return record;
+    };
+
+    MemoryBlock othersFile (recordAt (1), (size_t) (numPrograms - 1) * 256);
+    othersFile.append (newRecord ("Another's").getData(), 256);
+    const auto othersImage = LibraryFile::buildImage (othersFile.getData(), numPrograms);
+
+    MemoryBlock pages (recordAt (0), 256);
+    pages.append (recordAt (2), (size_t) (numPrograms - 2) * 256);
+    pages.append (newRecord ("Mine").getData(), 256);
+
+    MemoryBlock reordered;
+
+    for (int i = numPrograms; --i >= 0;)
+        if (i != 1)
+            reordered.append (recordAt (i), 256);
+
+    reordered.append (newRecord ("Mine").getData(), 256);
+
+    const auto merged = SharedLibraryFile::merge (othersFile, records, pages);
+    const auto mergedImage = LibraryFile::buildImage (merged.getData(), (int) (merged.getSize() / 256));
+
+    const double replaceBaseline = bench::secondsPerCall ([&]
+    {
+        FileMan::replaceFileSafely (defaultFile, mergedImage.getData(), mergedImage.getSize());
+    }, 1.0, 10);
+
+    bool allMerged = true;
+
+    const auto mergingSave = [&] (const MemoryBlock& pageLibrary)
+    {
+        SharedLibraryFile shared (defaultFile);
+        double seconds = 0.0;
+        int saves = 0;
+
+        while (saves < 10 || seconds < 1.0)
+        {
+            FileMan::replaceFileSafely (defaultFile, othersImage.getData(), othersImage.getSize());
+            shared.wroteAs (records);
+
+            const auto start = std::chrono::steady_clock::now();
+            allMerged = shared.write (pageLibrary) && allMerged;
+            seconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+            ++saves;
+
+            // The same records either way: the file's, less one, plus the page's new one.
+            allMerged = allMerged && shared.getBase() == merged;
+        }
+
+        return seconds / saves;
+    };
+
+    const double merging = mergingSave (pages);
+    const double mergingReordered = mergingSave (reordered);
+
+    std::printf ("\nmerging save of the default library (%d records; the file changed by another instance)%s\n",
+                 (int) (merged.getSize() / 256), allMerged ? "" : " FAILED");
+    printFile ("default library", defaultFile);
+    bench::printRow ("baseline: replace the file safely with the merged bytes", replaceBaseline, actionBudget);
+    bench::printRow ("merging save (lock, read, merge, safe replace)", merging, actionBudget);
+    bench::printRow ("merging save, the page's library in a new order", mergingReordered, actionBudget);
+    std::printf ("  merging save = %.2f x replace baseline (new order: %.2f x)\n",
+                 merging / replaceBaseline, mergingReordered / replaceBaseline);
+
     // Importing the same file: every record against the others.
     const double import = bench::secondsPerCall ([&] { list.fillStagingFromBlock (image, LibraryFile::markerSize); }, 0.5, 10);
 
@@ -164,5 +243,6 @@ int main()
     std::printf ("  import = %.1f x read baseline\n", import / readBaseline);
 
     page.reset();
+    testing_support::removeLibraryLockFile (defaultFile);
     return 0;
 }

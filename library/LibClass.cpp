@@ -33,7 +33,8 @@ namespace
 
 LibClass::LibClass (RavlexAudioProcessor& processorToUse)
     : processor (&processorToUse),
-      files (std::make_unique<FileMan> (processorToUse.getState().getFileChooserRunner()))
+      files (std::make_unique<FileMan> (processorToUse.getState().getFileChooserRunner())),
+      defaultLibrary (LibraryFile::defaultLibraryFile())
 {
     auto& state = processor->getState();
 
@@ -98,22 +99,35 @@ LibClass::~LibClass()
 //==============================================================================
 void LibClass::loadDefaultLibrary()
 {
-    const auto file = LibraryFile::defaultLibraryFile();
+    MemoryBlock records;
 
-    if (! file.existsAsFile())
+    // No file: nothing happens, the list is not even refreshed.
+    if (! defaultLibrary.read (records))
         return;
 
-    MemoryBlock image;
-
-    if (file.loadFileAsData (image))
-        list->loadLibraryImage (image);
+    // A file without a whole record leaves the library as it is.
+    if (! records.isEmpty())
+        list->replaceLibrary (records);
 
     list->refresh (0);
 }
 
-void LibClass::saveDefaultLibrary()
+bool LibClass::saveDefaultLibrary()
 {
-    list->saveLibraryTo (LibraryFile::defaultLibraryFile());
+    if (! defaultLibrary.write (list->getLibraryData()))
+        return false;
+
+    // What other instances added now shows here too: the next write sees it
+    // in the library, not as something this page removed.
+    const auto& written = defaultLibrary.getBase();
+
+    if (written != list->getLibraryData())
+    {
+        list->takeLibrary (written);
+        updateButtons();
+    }
+
+    return true;
 }
 
 //==============================================================================
@@ -327,7 +341,7 @@ void LibClass::saveLibrary (std::function<void()> afterWritten)
     fileDialogRunning = true;
     SafePointer<LibClass> safeThis (this);
 
-    list->saveLibraryAs ([safeThis, afterWritten] (int result)
+    list->saveLibraryAs ([safeThis, afterWritten] (int result, const File& target)
     {
         if (safeThis == nullptr)
             return;
@@ -339,6 +353,11 @@ void LibClass::saveLibrary (std::function<void()> afterWritten)
         // cancelled or failed save keeps everything as it was.
         if (result == QelFile::saveWritten)
         {
+            // Saved over the default library: the file holds the page as it
+            // is, with this page's removals already made.
+            if (target == safeThis->defaultLibrary.getFile())
+                safeThis->defaultLibrary.wroteAs (safeThis->list->getLibraryData());
+
             if (afterWritten)
                 afterWritten();
         }

@@ -3,6 +3,7 @@
 #include "library/CatContainer.h"
 #include "library/LibBut.h"
 #include "library/QelFile.h"
+#include "library/SharedLibraryFile.h"
 #include "library/SimpleLabel.h"
 #include "library/TextInputCont.h"
 #include "synth/FileMan.h"
@@ -21,6 +22,9 @@ class RavlexAudioProcessor;
 //
 // The library is loaded from the default library file when the window first
 // shows the page (loadDefaultLibrary) and written back when the page goes.
+// Other instances of the plug-in share that file: what they added to it or
+// removed from it since this page read it is kept when this page writes it
+// (SharedLibraryFile).
 //
 // Message thread only. The load menu and the file dialogs run asynchronously;
 // while a file dialog of the page is open its buttons other than DONE do
@@ -41,7 +45,12 @@ public:
     ~LibClass() override;
 
     void loadDefaultLibrary();
-    void saveDefaultLibrary();
+
+    // Writes the library to the default library file, merged with what other
+    // instances did to the file meanwhile, and takes their records into the
+    // page (the filter, the selection and the scroll position stay). False
+    // when nothing was written (an empty library is not written).
+    bool saveDefaultLibrary();
 
     // A yes/no question over the whole page (no text field, no category).
     void askQuestion (const juce::String& text, const juce::String& cancelText, const juce::String& yesText,
@@ -111,6 +120,7 @@ private:
     juce::Colour background { 0xff373535 };
 
     std::unique_ptr<FileMan> files;
+    SharedLibraryFile defaultLibrary;
     bool fileDialogRunning = false;
     bool loadMenuOpen = false;
 

@@ -171,7 +171,7 @@ bool QelFile::saveLibraryTo (const File& file)
     return FileMan::replaceFileSafely (file, image.getData(), image.getSize());
 }
 
-void QelFile::saveLibraryAs (std::function<void (int)> done)
+void QelFile::saveLibraryAs (std::function<void (int, const File&)> done)
 {
     SafePointer<QelFile> safeThis (this);
 
@@ -181,12 +181,16 @@ void QelFile::saveLibraryAs (std::function<void (int)> done)
             return;
 
         int result = saveCancelled;
+        File target;
 
         if (chosen)
-            result = safeThis->saveLibraryTo (File (safeThis->files->getChosenPath())) ? saveWritten : saveFailed;
+        {
+            target = File (safeThis->files->getChosenPath());
+            result = safeThis->saveLibraryTo (target) ? saveWritten : saveFailed;
+        }
 
         if (done)
-            done (result);
+            done (result, target);
     });
 }
 
@@ -199,6 +203,51 @@ int QelFile::loadLibraryImage (const MemoryBlock& image)
                             (size_t) count * recordSize);
 
     return count;
+}
+
+void QelFile::takeLibrary (const MemoryBlock& records)
+{
+    // Which copy of its bytes the selection is, so that the same copy is found again.
+    MemoryBlock selected;
+    int copy = 0;
+
+    if (hasSelectedRecord())
+    {
+        selected = getRecord (selectedRecord);
+
+        for (int i = 0; i < selectedRecord; ++i)
+            copy += std::memcmp (recordData (i), selected.getData(), recordSize) == 0 ? 1 : 0;
+    }
+
+    const int top = topRequest;
+
+    replaceLibrary (records);
+    refresh (filterOn);
+
+    if (! selected.isEmpty())
+    {
+        for (int i = 0; i < getNumRecords(); ++i)
+        {
+            if (std::memcmp (recordData (i), selected.getData(), recordSize) != 0 || copy-- > 0)
+                continue;
+
+            if (const int row = rows.indexOf (i); row >= 0)
+            {
+                selectedRow = row;
+                selectedRecord = i;
+            }
+
+            break;
+        }
+    }
+
+    setTopRow (top);
+    repaint();
+}
+
+void QelFile::replaceLibrary (const MemoryBlock& records)
+{
+    library.replaceAll (records.getData(), records.getSize() / recordSize * recordSize);
 }
 
 int QelFile::findRecord (const uint8* record) const

@@ -80,13 +80,25 @@ public:
     bool saveLibraryTo (const juce::File& file);
 
     // Asks for a file name and saves the library there; done gets
-    // saveWritten, saveFailed or saveCancelled.
-    void saveLibraryAs (std::function<void (int)> done);
+    // saveWritten, saveFailed or saveCancelled, and the chosen file.
+    void saveLibraryAs (std::function<void (int result, const juce::File& target)> done);
 
     // The library becomes the whole records that follow the 13-byte head of a
     // library file image, unchecked and unfiltered, when it holds at least
     // one. Returns the number of records taken.
     int loadLibraryImage (const juce::MemoryBlock& image);
+
+    // The library becomes the whole records of records as they are; the rows
+    // are not rebuilt.
+    void replaceLibrary (const juce::MemoryBlock& records);
+
+    // The library becomes records (whole records back to back) while the view
+    // stays as the user left it: the rows are rebuilt with the filter in
+    // force, the selected record stays selected when records still hold it
+    // (the same copy of equal records, counted from the first) and the list
+    // keeps its first visible row. No row-selected notice is sent: nothing is
+    // applied again.
+    void takeLibrary (const juce::MemoryBlock& records);
 
     bool containsRecord (const juce::MemoryBlock& record) const;
     int findRecord (const juce::uint8* record) const;   // first equal record, -1 for none

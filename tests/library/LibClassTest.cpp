@@ -7,6 +7,7 @@
 #include "support/MessagePump.h"
 #include "support/ScriptedFileChooser.h"
 #include "support/ScriptedMenuRunner.h"
+#include "synth/ParDes.h"
 #include "synth/RavlexAudioProcessor.h"
 
 using namespace testing_support;
@@ -770,6 +771,83 @@ TEST_F (PageFixture, DefaultLibraryIsReadWholeAndWrittenWhenThePageGoes)
     EXPECT_EQ (list().getNumRecords(), 0);
     page.reset();
     EXPECT_EQ (readAll (file), expected);
+}
+
+// Written while the page stays, the library takes in what another instance
+// added meanwhile (so that the next write does not take it for a record this
+// page removed), and the user's view stays: filter, selected record, scroll.
+TEST_F (PageFixture, AWriteWhileThePageStaysTakesInTheOtherInstancesRecords)
+{
+    const auto file = LibraryFile::defaultLibraryFile();
+    juce::MemoryBlock twenty;
+
+    for (int i = 1; i <= 20; ++i)
+    {
+        const auto record = makeRecord ("Program " + juce::String (i), 5, i);
+        twenty.append (record.getData(), record.getSize());
+    }
+
+    writeFile (file, libraryFileOf (twenty));
+    page->loadDefaultLibrary();
+
+    // This page deletes "Program 2", then filters, scrolls and selects "Program 9".
+    list().selectRow (1);
+    list().removeSelected();
+    page->categoryChosen (5);
+    list().setTopRow (3);
+    list().selectRow (7);
+    ASSERT_EQ (list().recordName (list().getSelectedRecord()).trimEnd(), "Program 9");
+
+    // Another instance deletes "Program 1" and adds "Other" meanwhile.
+    auto others = juce::MemoryBlock (static_cast<const char*> (twenty.getData()) + 256, 19 * 256);
+    const auto other = makeRecord ("Other", 5, 99);
+    others.append (other.getData(), other.getSize());
+    writeFile (file, libraryFileOf (others));
+
+    EXPECT_TRUE (page->saveDefaultLibrary());
+
+    const auto names = namesInLibraryFile (file);
+    ASSERT_EQ (names.size(), 19);
+    EXPECT_EQ (names[0], "Program 3");
+    EXPECT_EQ (names[18], "Other");
+
+    ASSERT_EQ (list().getNumRecords(), 19);
+    EXPECT_EQ (list().getLibraryData(), juce::MemoryBlock (static_cast<const char*> (readAll (file).getData()) + 13, 19 * 256));
+    EXPECT_EQ (list().getFilterOn(), 1);
+    EXPECT_EQ (page->getFilterLabel().getText(), ParDes::categoryName (5));
+    EXPECT_EQ (list().getTopRow(), 3);
+    ASSERT_TRUE (list().hasSelectedRecord());
+    EXPECT_EQ (list().recordName (list().getSelectedRecord()).trimEnd(), "Program 9");
+    EXPECT_EQ (list().getRowRecord (list().getSelectedRow()), list().getSelectedRecord());
+    EXPECT_EQ (page->getCategories().getCounter (CatContainer::listAll)->getText(), "Size: 19");
+    EXPECT_TRUE (page->getButton (LibClass::deleteButton).isVisible());
+
+    // "Other" is the page's own now: the page's end keeps it.
+    page.reset();
+    EXPECT_EQ (namesInLibraryFile (file).joinIntoString (" | "), names.joinIntoString (" | "));
+}
+
+// The fault: a SAVE over the default library file wrote the page's library,
+// its deletions made; the page's merging write when it went then took the
+// file's records for another instance's and removed the deleted records'
+// equals once more.
+TEST_F (PageFixture, SavingOverTheDefaultLibraryIsNotMergedAgainWhenThePageGoes)
+{
+    const auto file = LibraryFile::defaultLibraryFile();
+    const auto twin = makeRecord ("Twin", 2, 1);
+    writeFile (file, libraryFileOf (joinRecords ({ twin, twin, makeRecord ("Other", 4, 2) })));
+    page->loadDefaultLibrary();
+
+    list().selectRow (0);
+    list().removeSelected();
+
+    chooser.chooseNext (file);
+    click (LibClass::saveButton);
+    waitForFileDialog();
+    EXPECT_EQ (namesInLibraryFile (file).joinIntoString (" | "), "Twin | Other");
+
+    page.reset();
+    EXPECT_EQ (namesInLibraryFile (file).joinIntoString (" | "), "Twin | Other");
 }
 
 TEST_F (PageFixture, NothingAnswersAPageThatHasGone)

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "library/ProgramLibrary.h"
 #include "synth/DSI_Program.h"
 #include "synth/SynthTypes.h"
 #include <juce_core/juce_core.h>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +23,13 @@ namespace library_test
         bytes[ProgramLayout::categoryByte] = (juce::uint8) category;
         DSI_Program::writeName (bytes, name);
         return record;
+    }
+
+    // The record that a writer named tag adds in a round (the library writer
+    // program, and the tests that check for its records).
+    inline juce::MemoryBlock writerRecord (const juce::String& tag, int round)
+    {
+        return makeRecord (tag + " " + juce::String (round), round % 26, tag.hashCode() + round);
     }
 
     // Records back to back, after an optional head.
@@ -59,6 +68,34 @@ namespace library_test
         file.getParentDirectory().createDirectory();
         file.replaceWithData (data.getData(), data.getSize());
         return file;
+    }
+
+    // Whether file is a whole library file: 26 + 256 N bytes (N >= 1) between
+    // its head and tail markers.
+    inline bool isWholeLibraryFile (const juce::File& file)
+    {
+        juce::MemoryBlock image;
+        file.loadFileAsData (image);
+        const auto size = image.getSize();
+        const auto* bytes = static_cast<const char*> (image.getData());
+
+        return size >= 26 + 256 && (size - 26) % 256 == 0
+                && memcmp (bytes, LibraryFile::headMarker, 13) == 0
+                && memcmp (bytes + size - 13, LibraryFile::tailMarker, 13) == 0;
+    }
+
+    // The names of a library file's records (trailing blanks removed), in order.
+    inline juce::StringArray namesInLibraryFile (const juce::File& file)
+    {
+        juce::MemoryBlock image;
+        file.loadFileAsData (image);
+        juce::StringArray names;
+
+        for (size_t at = 13; at + 256 <= image.getSize(); at += 256)
+            names.add (juce::String (static_cast<const char*> (image.getData()) + at + ProgramLayout::nameStart,
+                                     (size_t) ProgramLayout::nameLength).trimEnd());
+
+        return names;
     }
 
     // While it lives, folder cannot be written: its mode is 0555 and, when the

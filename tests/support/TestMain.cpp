@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include "library/ProgramLibrary.h"
+#include "support/TestHome.h"
 #include <juce_events/juce_events.h>
 #include <cstdlib>
 #include <csignal>
@@ -51,6 +53,7 @@ int main (int argc, char** argv)
         result = RUN_ALL_TESTS();
     }
 
+    testing_support::removeLibraryLockFile (LibraryFile::defaultLibraryFile());
     juce::File (home).deleteRecursively();
     return result;
 }
