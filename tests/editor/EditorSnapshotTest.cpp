@@ -19,20 +19,6 @@ using namespace testing_support;
 // that what it pictured was really drawn.
 namespace
 {
-    // True when the image holds more than one colour in the given area.
-    bool hasDetail (const juce::Image& image, juce::Rectangle<int> area)
-    {
-        area = area.getIntersection (image.getBounds());
-        const auto first = image.getPixelAt (area.getX(), area.getY());
-
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                if (image.getPixelAt (x, y) != first)
-                    return true;
-
-        return false;
-    }
-
     void setStatusText (MainComp& main)
     {
         main.getAppBar()->getStatusLabel().setText ("DSI:  MOPHO DSK ON-LINE");

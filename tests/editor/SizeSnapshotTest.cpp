@@ -14,19 +14,6 @@ using namespace testing_support;
 // page. Each test also checks that what it pictured lies whole in the picture.
 namespace
 {
-    bool hasDetail (const juce::Image& image, juce::Rectangle<int> area)
-    {
-        area = area.getIntersection (image.getBounds());
-        const auto first = image.getPixelAt (area.getX(), area.getY());
-
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                if (image.getPixelAt (x, y) != first)
-                    return true;
-
-        return false;
-    }
-
     // child's area in the editor, transforms included.
     juce::Rectangle<float> inEditor (RavlexAudioProcessorEditor& editor, juce::Component& child, juce::Rectangle<float> area)
     {

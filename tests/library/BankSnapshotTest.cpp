@@ -11,19 +11,6 @@ using namespace juce;
 // was really drawn.
 namespace
 {
-    bool hasDetail (const Image& image, Rectangle<int> area)
-    {
-        area = area.getIntersection (image.getBounds());
-        const auto first = image.getPixelAt (area.getX(), area.getY());
-
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                if (image.getPixelAt (x, y) != first)
-                    return true;
-
-        return false;
-    }
-
     struct Pictures : ScriptedEditor
     {
         explicit Pictures (int width = 1148, int height = 700) : ScriptedEditor (width, height)

@@ -82,18 +82,6 @@ namespace
         std::unique_ptr<EditorWindow> window;
     };
 
-    bool hasDetail (const juce::Image& image, juce::Rectangle<int> area)
-    {
-        area = area.getIntersection (image.getBounds());
-        const auto first = image.getPixelAt (area.getX(), area.getY());
-
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                if (image.getPixelAt (x, y) != first)
-                    return true;
-
-        return false;
-    }
 }
 
 TEST_F (SnapshotFixture, AllFourTracksAtBothOpeningSizes)

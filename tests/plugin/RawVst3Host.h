@@ -9,6 +9,7 @@
 #include <pluginterfaces/vst/ivstmessage.h>
 #include <pluginterfaces/vst/ivstunits.h>
 #include <public.sdk/source/common/memorystream.h>
+#include "support/Vst3HostApplication.h"
 #include <dlfcn.h>
 #include <cstring>
 #include <vector>
@@ -24,54 +25,8 @@ namespace raw_vst3
 {
     using namespace Steinberg;
 
-    // The host object handed to initialize(): a name and nothing to create.
-    // It lives as long as the instances it is given to.
-   #pragma GCC diagnostic push
-   #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
-    class HostApplication final : public Vst::IHostApplication
-    {
-    public:
-        tresult PLUGIN_API getName (Vst::String128 name) override
-        {
-            const char16_t text[] = u"Raw test host";
-            std::memcpy (name, text, sizeof (text));
-            return kResultOk;
-        }
-
-        tresult PLUGIN_API createInstance (TUID, TUID, void** obj) override
-        {
-            *obj = nullptr;
-            return kNotImplemented;
-        }
-
-        tresult PLUGIN_API queryInterface (const TUID requested, void** obj) override
-        {
-            if (FUnknownPrivate::iidEqual (requested, FUnknown::iid)
-                 || FUnknownPrivate::iidEqual (requested, Vst::IHostApplication::iid))
-            {
-                *obj = static_cast<Vst::IHostApplication*> (this);
-                return kResultOk;
-            }
-
-            *obj = nullptr;
-            return kNoInterface;
-        }
-
-        uint32 PLUGIN_API addRef() override   { return 1; }
-        uint32 PLUGIN_API release() override  { return 1; }
-    };
-   #pragma GCC diagnostic pop
-
-    template <typename Interface>
-    Interface* queryAs (FUnknown* object)
-    {
-        void* result = nullptr;
-
-        if (object == nullptr || object->queryInterface (Interface::iid, &result) != kResultOk)
-            return nullptr;
-
-        return static_cast<Interface*> (result);
-    }
+    using vst3_host::HostApplication;
+    using vst3_host::queryAs;
 
     // The module file (the shared object inside the bundle), entered for as
     // long as this object lives, with its factory's two classes.

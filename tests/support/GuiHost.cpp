@@ -243,6 +243,19 @@ namespace testing_support
         return component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
     }
 
+    bool hasDetail (const Image& image, Rectangle<int> area)
+    {
+        area = area.getIntersection (image.getBounds());
+        const auto first = image.getPixelAt (area.getX(), area.getY());
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (image.getPixelAt (x, y) != first)
+                    return true;
+
+        return false;
+    }
+
     namespace
     {
         void writeIndex (const File& folder)

@@ -118,6 +118,9 @@ namespace testing_support
     // Snapshots: PNG files in one folder, with an index page that shows them
     // side by side (rewritten after every snapshot).
     juce::Image snapshotOf (juce::Component& component);
+
+    // True when the image holds more than one colour in the given area.
+    bool hasDetail (const juce::Image& image, juce::Rectangle<int> area);
     juce::File saveSnapshotIn (const juce::File& folder, const juce::Image& image, const juce::String& name);
 
    #ifdef VANTOREL_SNAPSHOT_DIR

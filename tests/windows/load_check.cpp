@@ -31,6 +31,7 @@
 #undef INIT_CLASS_IID
 
 #include <pluginterfaces/fst/fst.h>
+#include "support/Vst3HostApplication.h"
 
 #include <cstdio>
 #include <cstring>
@@ -237,56 +238,7 @@ namespace
         return std::memcmp (cid + 8, classIdTail, sizeof (classIdTail)) == 0;
     }
 
-    // The host object handed to initialize(): a name and nothing to create.
-    // (Interfaces of this kind are released, never deleted through the base.)
-   #pragma GCC diagnostic push
-   #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
-    class LoadCheckHost final : public Vst::IHostApplication
-    {
-    public:
-
-        tresult PLUGIN_API getName (Vst::String128 name) override
-        {
-            const char16_t text[] = u"Vantorel load check";
-            std::memcpy (name, text, sizeof (text));
-            return kResultOk;
-        }
-
-        tresult PLUGIN_API createInstance (TUID, TUID, void** obj) override
-        {
-            *obj = nullptr;
-            return kNotImplemented;
-        }
-
-        tresult PLUGIN_API queryInterface (const TUID requested, void** obj) override
-        {
-            if (FUnknownPrivate::iidEqual (requested, FUnknown::iid)
-                 || FUnknownPrivate::iidEqual (requested, Vst::IHostApplication::iid))
-            {
-                *obj = static_cast<Vst::IHostApplication*> (this);
-                return kResultOk;
-            }
-
-            *obj = nullptr;
-            return kNoInterface;
-        }
-
-        // Lives on the stack for the whole check.
-        uint32 PLUGIN_API addRef() override   { return 1; }
-        uint32 PLUGIN_API release() override  { return 1; }
-    };
-   #pragma GCC diagnostic pop
-
-    template <typename Interface>
-    Interface* queryAs (FUnknown* object)
-    {
-        void* result = nullptr;
-
-        if (object == nullptr || object->queryInterface (Interface::iid, &result) != kResultOk)
-            return nullptr;
-
-        return static_cast<Interface*> (result);
-    }
+    using vst3_host::queryAs;
 
     struct Vst3Classes
     {
@@ -438,7 +390,7 @@ namespace
     }
 
     void checkController (Report& report, IPluginFactory& factory, Vst::IComponent& component,
-                          const Vst3Classes& classes, LoadCheckHost& host)
+                          const Vst3Classes& classes, vst3_host::HostApplication& host)
     {
         TUID controllerId {};
         report.equal ("vst3 getControllerClassId", component.getControllerClassId (controllerId), kResultOk);
@@ -527,7 +479,7 @@ namespace
         if (factory != nullptr)
         {
             const auto classes = checkFactory (report, *factory);
-            LoadCheckHost host;
+            vst3_host::HostApplication host (u"Vantorel load check");
 
             if (classes.haveComponent)
             {
