@@ -12,30 +12,6 @@ namespace
 {
     using namespace juce;
 
-    // A plain window on the desktop that holds the hosted editor, as a host's
-    // plug-in window does.
-    struct HostWindow : Component
-    {
-        explicit HostWindow (AudioProcessorEditor& editorToHold) : editor (editorToHold)
-        {
-            setOpaque (true);
-            setBounds (100, 80, editor.getWidth(), editor.getHeight());
-            addAndMakeVisible (editor);
-            addToDesktop (0);
-            setVisible (true);
-        }
-
-        ~HostWindow() override
-        {
-            removeChildComponent (&editor);
-            removeFromDesktop();
-        }
-
-        void paint (Graphics& g) override   { g.fillAll (Colours::black); }
-
-        AudioProcessorEditor& editor;
-    };
-
     // The page's proportions, 1148:700, within the editor's limits: the
     // height is the width's, rounded either way.
     bool atPageProportions (int w, int h)
@@ -77,7 +53,7 @@ TEST_F (HostedVst3Editor, HostWindowResizedToAnyShapeEndsAtThePagesProportions)
     Point<int> lastSize;
 
     {
-        HostWindow window (*editor);
+        Vst3HostWindow window (*editor, { 100, 80 });
         testing_support::pumpMessages (100);
 
         for (const auto& c : cases)

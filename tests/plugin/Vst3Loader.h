@@ -35,3 +35,27 @@ struct Vst3Loader : ::testing::Test
     juce::AudioPluginFormatManager manager;
     juce::PluginDescription description;
 };
+
+// A plain window on the desktop that holds a hosted editor with its top left
+// corner at topLeft, as a host's plug-in window does.
+struct Vst3HostWindow : juce::Component
+{
+    Vst3HostWindow (juce::AudioProcessorEditor& editorToHold, juce::Point<int> topLeft) : editor (editorToHold)
+    {
+        setOpaque (true);
+        setBounds (topLeft.x, topLeft.y, editor.getWidth(), editor.getHeight());
+        addAndMakeVisible (editor);
+        addToDesktop (0);
+        setVisible (true);
+    }
+
+    ~Vst3HostWindow() override
+    {
+        removeChildComponent (&editor);
+        removeFromDesktop();
+    }
+
+    void paint (juce::Graphics& g) override   { g.fillAll (juce::Colours::black); }
+
+    juce::AudioProcessorEditor& editor;
+};

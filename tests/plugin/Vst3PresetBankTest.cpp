@@ -58,30 +58,6 @@ namespace
 
         hosted::Tables tables;
     };
-
-    // A plain window on the desktop that holds the hosted editor, as a host's
-    // plug-in window does.
-    struct HostWindow : Component
-    {
-        explicit HostWindow (AudioProcessorEditor& editorToHold) : editor (editorToHold)
-        {
-            setOpaque (true);
-            setBounds (200, 100, editor.getWidth(), editor.getHeight());
-            addAndMakeVisible (editor);
-            addToDesktop (0);
-            setVisible (true);
-        }
-
-        ~HostWindow() override
-        {
-            removeChildComponent (&editor);
-            removeFromDesktop();
-        }
-
-        void paint (Graphics& g) override   { g.fillAll (Colours::black); }
-
-        AudioProcessorEditor& editor;
-    };
 }
 
 TEST_F (RealXInputVst3, AClickedPresetRowBecomesTheHostsCurrentProgram)
@@ -98,7 +74,7 @@ TEST_F (RealXInputVst3, AClickedPresetRowBecomesTheHostsCurrentProgram)
     ASSERT_EQ (editor->getWidth(), 1148);
 
     {
-        HostWindow window (*editor);
+        Vst3HostWindow window (*editor, { 200, 100 });
 
         // The about panel that the first editor shows closes by itself after two seconds.
         testing_support::pumpMessages (2800);
