@@ -230,7 +230,7 @@ bool SharedLibraryFile::read (MemoryBlock& records)
         records.replaceAll (inFile.data, inFile.bytes());
     }
 
-    base = records;
+    base.replaceAll (records.getData(), records.getSize());
     return true;
 }
 

@@ -18,7 +18,7 @@ namespace library_test
         auto* bytes = static_cast<juce::uint8*> (record.getData());
 
         for (int i = 0; i < ProgramLayout::recordSize; ++i)
-            bytes[i] = (juce::uint8) ((seed * 37 + i * 11) & 0x7f);
+            bytes[i] = (juce::uint8) (((juce::uint32) seed * 37u + (juce::uint32) i * 11u) & 0x7f);
 
         bytes[ProgramLayout::categoryByte] = (juce::uint8) category;
         DSI_Program::writeName (bytes, name);
