@@ -80,6 +80,7 @@ TEST_F (HostedVst3Editor, HostWindowResizedToAnyShapeEndsAtThePagesProportions)
         ASSERT_EQ (lastSize, Point<int> (1377, 840));
     }
 
+    runPostedMessages();
     editor.reset();
     testing_support::pumpMessages (50);
     instance.reset();

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
+#include "support/MessagePump.h"
+#include <atomic>
+#include <memory>
 
 // Finds the built VST3 bundle and creates instances of it through JUCE's own
 // hosting classes, as a host does.
@@ -59,3 +62,17 @@ struct Vst3HostWindow : juce::Component
 
     juce::AudioProcessorEditor& editor;
 };
+
+// Lets the window system's late events arrive, then runs every message posted
+// so far, and nothing after them. JUCE's X11 embedding of a hosted editor posts
+// calls that reach back into its window (one for each configure event of the
+// plug-in's window): they must have run before the hosted editor is deleted,
+// or they touch a deleted window.
+inline void runPostedMessages()
+{
+    testing_support::pumpMessages (50);
+
+    const auto ran = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([ran] { *ran = true; });
+    EXPECT_TRUE (testing_support::pumpUntil ([ran] { return ran->load(); }, 10000));
+}

@@ -109,6 +109,7 @@ TEST_F (RealXInputVst3, AClickedPresetRowBecomesTheHostsCurrentProgram)
         run ({ "mousemove", "1910", "1070" });
     }
 
+    runPostedMessages();
     editor.reset();
     testing_support::pumpMessages (100);
 }
