@@ -137,9 +137,7 @@ void MainComp::layoutPages()
         editorPage->setScale (s);
 
         const float fit = PixelFit::factor (w, BankComp::neededWidth);
-        bankPage->setTransform ({});
-        bankPage->layoutPage (PixelFit::unscaled (w, fit), PixelFit::unscaled (k - 24, fit));
-        PixelFit::applyFit (*bankPage, fit);
+        PixelFit::layOut (*bankPage, w, k - 24, fit, [this] (int pw, int ph) { bankPage->layoutPage (pw, ph); });
         bankPage->setAlwaysOnTop (false);
         bankPage->setAlwaysOnTop (true);
     }
@@ -194,9 +192,7 @@ void MainComp::layoutOverlays()
     if (progressOverlay != nullptr)
     {
         const float fit = jmin (PixelFit::factor (w, ProgBar::neededWidth), PixelFit::factor (h, ProgBar::neededHeight));
-        progressOverlay->setTransform ({});
-        progressOverlay->layoutBox (PixelFit::unscaled (w, fit), PixelFit::unscaled (h, fit));
-        PixelFit::applyFit (*progressOverlay, fit);
+        PixelFit::layOut (*progressOverlay, w, h, fit, [this] (int pw, int ph) { progressOverlay->layoutBox (pw, ph); });
     }
 
     if (connectionCheck != nullptr)
@@ -220,9 +216,7 @@ void MainComp::layoutWriteDialog()
     const float fit = PixelFit::factor (getWidth(), WriteSnd::neededWidth);
     const int height = keyboardDrawer->getY() - topBarHeight;
 
-    writeDialog->setTransform ({});
-    writeDialog->layoutPage (PixelFit::unscaled (getWidth(), fit), PixelFit::unscaled (height, fit));
-    PixelFit::applyFit (*writeDialog, fit);
+    PixelFit::layOut (*writeDialog, getWidth(), height, fit, [this] (int pw, int ph) { writeDialog->layoutPage (pw, ph); });
 }
 
 void MainComp::layoutMidiSetup (bool placeChildren)
@@ -231,14 +225,13 @@ void MainComp::layoutMidiSetup (bool placeChildren)
     const float fit = jmin (PixelFit::factor (w, MIDI_Setup::neededWidth),
                             PixelFit::factor (h - topBarHeight, MIDI_Setup::neededHeight));
 
-    midiSetup->setTransform ({});
-
-    if (placeChildren)
-        midiSetup->layoutPage (PixelFit::unscaled (w, fit), PixelFit::unscaled (h, fit));
-    else
-        midiSetup->setBounds (midiSetup->getX(), midiSetup->getY(), PixelFit::unscaled (w, fit), PixelFit::unscaled (h, fit));
-
-    PixelFit::applyFit (*midiSetup, fit);
+    PixelFit::layOut (*midiSetup, w, h, fit, [this, placeChildren] (int pw, int ph)
+    {
+        if (placeChildren)
+            midiSetup->layoutPage (pw, ph);
+        else
+            midiSetup->setBounds (midiSetup->getX(), midiSetup->getY(), pw, ph);
+    });
 }
 
 void MainComp::keepOverlaysInFront()

@@ -38,14 +38,25 @@ namespace PixelFit
                                                                              (float) component.getY()));
     }
 
+    // Lays component out for an area of width x height at `fit` times its
+    // size: layout (w, h) places it for the larger w x h that, drawn `fit`
+    // times as large, fills that area, and the transform then draws it so
+    // about its top left corner.
+    template <typename Layout>
+    void layOut (juce::Component& component, int width, int height, float fit, Layout&& layout)
+    {
+        component.setTransform ({});
+        layout (unscaled (width, fit), unscaled (height, fit));
+        applyFit (component, fit);
+    }
+
     // Lays component out over `area` of its parent at `fit` times its size:
     // its bounds start at area's top left and are 1 / fit as large as area,
     // and its transform scales it about that corner. With a fit of 1 it simply
     // takes area, without a transform.
     inline void place (juce::Component& component, juce::Rectangle<int> area, float fit)
     {
-        component.setTransform ({});
-        component.setBounds (area.getX(), area.getY(), unscaled (area.getWidth(), fit), unscaled (area.getHeight(), fit));
-        applyFit (component, fit);
+        layOut (component, area.getWidth(), area.getHeight(), fit,
+                [&] (int w, int h) { component.setBounds (area.getX(), area.getY(), w, h); });
     }
 }
