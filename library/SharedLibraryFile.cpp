@@ -38,10 +38,8 @@ namespace
     // The whole records of a library file image: what follows its 13-byte head.
     Records recordsOfImage (const MemoryBlock& image) noexcept
     {
-        if (image.getSize() <= markerSize)
-            return {};
-
-        return { static_cast<const char*> (image.getData()) + markerSize, (image.getSize() - markerSize) / recordSize };
+        const auto count = (size_t) LibraryFile::recordsFrom (image.getSize(), markerSize);
+        return { count > 0 ? static_cast<const char*> (image.getData()) + markerSize : nullptr, count };
     }
 
     bool sameRecord (const char* a, const char* b) noexcept
