@@ -2,6 +2,7 @@
 #include "editor/MainComp.h"
 #include "synth/RavlexAudioProcessor.h"
 #include "synth/HostRouting.h"
+#include "synth/NativeWindows.h"
 
 using namespace juce;
 
@@ -22,6 +23,10 @@ RavlexAudioProcessorEditor::RavlexAudioProcessorEditor (RavlexAudioProcessor& p)
     : AudioProcessorEditor (p), processor (p),
       tooltipDelayMs (p.getState().getHostRouting().tooltipDelayMs())
 {
+    // Whatever JUCE's X11 code meets in the host's windows, the host's own X
+    // error handler (which ends many hosts) never hears of it.
+    NativeWindows::keepXErrorsFromHost();
+
     tooltipWindow = std::make_unique<TooltipWindow> (nullptr, tooltipDelayMs);
 
     mainComp = std::make_unique<MainComp> (processor);

@@ -16,7 +16,9 @@ class FileChooserRunner;
 // their result to a callback on the message thread, exactly once (a dialog
 // still open when this object is deleted is closed without calling back).
 // The chosen path, the file data and the program stay until the next dialog or
-// load, so a caller reads them inside its callback.
+// load, so a caller reads them inside its callback. When a dialog ends (a
+// choice, or Cancel), the keyboard goes back to the component that had it when
+// the dialog opened, before the callback runs.
 class FileMan : public juce::Component
 {
 public:
@@ -101,6 +103,7 @@ private:
     FileChooserRunner* chooserRunner = nullptr;
     std::unique_ptr<FileChooserRunner> juceRunner;
     bool dialogRunning = false;
+    juce::Component::SafePointer<juce::Component> focusBeforeDialog;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FileMan)
 };

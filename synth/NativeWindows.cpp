@@ -1,0 +1,141 @@
+// On X11, JUCE's X11 declarations (its window system and the libX11 functions
+// it loaded); other platforms have none.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+
+#include "synth/NativeWindows.h"
+
+#if JUCE_WINDOWS
+ #include <windows.h>
+#endif
+
+namespace NativeWindows
+{
+   #if JUCE_LINUX || JUCE_BSD
+    namespace
+    {
+        // The process's X error handler while an editor of this module has
+        // been open: errors of JUCE's own connection end here, every other
+        // goes to the handler installed before. It goes with JUCE's other
+        // window-system objects, handing the errors back to the handler
+        // before it when it is still the one installed.
+        class XErrorGuard : public juce::DeletedAtShutdown
+        {
+        public:
+            XErrorGuard()
+            {
+                hostHandler = juce::X11Symbols::getInstance()->xSetErrorHandler (onError);
+            }
+
+            ~XErrorGuard() override
+            {
+                auto* symbols = juce::X11Symbols::getInstance();
+                const auto current = symbols->xSetErrorHandler (hostHandler);
+
+                // Installed after this one: that handler stays.
+                if (current != onError)
+                    symbols->xSetErrorHandler (current);
+
+                clearSingletonInstance();
+            }
+
+            JUCE_DECLARE_SINGLETON (XErrorGuard, false)
+
+        private:
+            static int onError (::Display* display, XErrorEvent* event)
+            {
+                auto* guard = getInstanceWithoutCreating();
+
+                if (guard == nullptr || isOwnDisplay (display))
+                    return 0;
+
+                return guard->hostHandler != nullptr ? guard->hostHandler (display, event) : 0;
+            }
+
+            static bool isOwnDisplay (::Display* display)
+            {
+                auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+                return windowSystem != nullptr && display != nullptr && windowSystem->getDisplay() == display;
+            }
+
+            XErrorHandler hostHandler = nullptr;
+        };
+
+        JUCE_IMPLEMENT_SINGLETON (XErrorGuard)
+    }
+
+    void keepXErrorsFromHost()
+    {
+        // Without a display there is nothing to guard (and no X library loaded).
+        if (auto* windowSystem = juce::XWindowSystem::getInstance())
+            if (windowSystem->getDisplay() != nullptr)
+                XErrorGuard::getInstance();
+    }
+
+    bool isOnScreen (const juce::Component& component)
+    {
+        auto* peer = component.getPeer();
+
+        if (peer == nullptr || ! component.isShowing())
+            return false;
+
+        auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+
+        if (windowSystem == nullptr || windowSystem->getDisplay() == nullptr)
+            return false;
+
+        // A window destroyed with the host's is answered with an error here.
+        keepXErrorsFromHost();
+
+        XWindowAttributes attributes {};
+        juce::XWindowSystemUtilities::ScopedXLock xLock;
+
+        if (juce::X11Symbols::getInstance()->xGetWindowAttributes (windowSystem->getDisplay(),
+                                                                   (::Window) peer->getNativeHandle(),
+                                                                   &attributes) == 0)
+            return false;
+
+        // Viewable: mapped, and so is every window that holds it.
+        return attributes.map_state == IsViewable;
+    }
+   #elif JUCE_WINDOWS
+    void keepXErrorsFromHost() {}
+
+    bool isOnScreen (const juce::Component& component)
+    {
+        auto* peer = component.getPeer();
+
+        if (peer == nullptr || ! component.isShowing())
+            return false;
+
+        // Visible: it and every window that holds it.
+        const auto window = (HWND) peer->getNativeHandle();
+        return IsWindow (window) && IsWindowVisible (window) && ! IsIconic (GetAncestor (window, GA_ROOT));
+    }
+   #else
+    void keepXErrorsFromHost() {}
+
+    bool isOnScreen (const juce::Component& component)
+    {
+        auto* peer = component.getPeer();
+        return peer != nullptr && component.isShowing() && ! peer->isMinimised();
+    }
+   #endif
+
+    void giveKeyboardFocus (juce::Component& component)
+    {
+        if (! component.isShowing())
+            return;
+
+        if (! component.hasKeyboardFocus (false))
+        {
+            component.grabKeyboardFocus();
+            return;
+        }
+
+        // JUCE still counts it as focused while the window system's focus
+        // went elsewhere: bring that back.
+        if (auto* peer = component.getPeer())
+            if (! peer->isFocused())
+                peer->grabFocus();
+    }
+}
