@@ -1,4 +1,5 @@
 #include "support/XTestConnection.h"
+#include <juce_events/juce_events.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <mutex>
@@ -78,6 +79,12 @@ namespace testing_support
     void XTestConnection::move (unsigned long window, juce::Point<int> topLeft)
     {
         XMoveWindow (asDisplay (display), window, topLeft.x, topLeft.y);
+        sync();
+    }
+
+    void XTestConnection::focus (unsigned long window)
+    {
+        XSetInputFocus (asDisplay (display), window, RevertToParent, CurrentTime);
         sync();
     }
 
@@ -164,6 +171,81 @@ namespace testing_support
                 result.push_back (window);
 
         return result;
+    }
+
+    //==============================================================================
+    namespace
+    {
+        int refusedRedirect = 0;
+
+        int noteRedirectRefused (Display*, XErrorEvent* event)
+        {
+            refusedRedirect = event->error_code;
+            return 0;
+        }
+    }
+
+    TestWindowManager::TestWindowManager()
+    {
+        if (! connection.isOpen())
+            return;
+
+        auto* d = asDisplay (connection.getDisplay());
+
+        // Another client is the window manager already: BadAccess.
+        refusedRedirect = 0;
+        XSync (d, False);
+        const auto before = XSetErrorHandler (noteRedirectRefused);
+        XSelectInput (d, DefaultRootWindow (d), SubstructureRedirectMask | SubstructureNotifyMask);
+        XSync (d, False);
+        XSetErrorHandler (before);
+        active = refusedRedirect == 0;
+
+        if (active)
+            juce::LinuxEventLoop::registerFdCallback (connection.getFileDescriptor(), [this] (int) { serve(); });
+    }
+
+    TestWindowManager::~TestWindowManager()
+    {
+        if (! active)
+            return;
+
+        juce::LinuxEventLoop::unregisterFdCallback (connection.getFileDescriptor());
+        auto* d = asDisplay (connection.getDisplay());
+        XSelectInput (d, DefaultRootWindow (d), NoEventMask);
+        XSync (d, False);
+    }
+
+    void TestWindowManager::serve()
+    {
+        auto* d = asDisplay (connection.getDisplay());
+
+        while (XPending (d) > 0)
+        {
+            XEvent event;
+            XNextEvent (d, &event);
+
+            if (event.type == MapRequest)
+            {
+                XMapRaised (d, event.xmaprequest.window);
+                XSetInputFocus (d, event.xmaprequest.window, RevertToParent, CurrentTime);
+            }
+            else if (event.type == ConfigureRequest)
+            {
+                const auto& request = event.xconfigurerequest;
+                XWindowChanges changes {};
+                changes.x = request.x;
+                changes.y = request.y;
+                changes.width = request.width;
+                changes.height = request.height;
+                changes.border_width = request.border_width;
+                changes.sibling = request.above;
+                changes.stack_mode = request.detail;
+                XConfigureWindow (d, request.window, (unsigned int) request.value_mask, &changes);
+            }
+        }
+
+        XFlush (d);
     }
 
     //==============================================================================

@@ -33,6 +33,10 @@ namespace testing_support
         void destroy (unsigned long window);
         void move (unsigned long window, juce::Point<int> topLeft);
 
+        // Gives a window the keyboard focus, as a window manager gives it to a
+        // window that has just been mapped.
+        void focus (unsigned long window);
+
         // Any client's windows. These ask only about windows known to exist
         // (they are looked up in their parents' lists first), so they never
         // cause an X error themselves.
@@ -54,6 +58,28 @@ namespace testing_support
         void* display = nullptr;
 
         JUCE_DECLARE_NON_COPYABLE (XTestConnection)
+    };
+
+    // The least of a window manager, for the tests that need one: windows
+    // that ask to be shown are shown and given the keyboard focus (as most
+    // window managers do with a new window), and moves and stacking asked for
+    // are done. It serves its connection from JUCE's message loop. There can
+    // be only one on a display (isActive tells whether this one is).
+    class TestWindowManager
+    {
+    public:
+        TestWindowManager();
+        ~TestWindowManager();
+
+        bool isActive() const noexcept   { return active; }
+
+    private:
+        void serve();
+
+        XTestConnection connection;
+        bool active = false;
+
+        JUCE_DECLARE_NON_COPYABLE (TestWindowManager)
     };
 
     // Plays a host's X error handler: every X error of the process that

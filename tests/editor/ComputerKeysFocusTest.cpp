@@ -1,0 +1,172 @@
+#include "pages/KeyboardTestSupport.h"
+#include "library/Lib_Manager_Win.h"
+#include "support/RealInput.h"
+#include "support/ScriptedMenuRunner.h"
+#include "support/XTestConnection.h"
+
+using namespace keyboard_test;
+using namespace testing_support;
+
+// Whatever windows were opened and closed, a click on the editor gives the
+// computer keys back to the keyboard drawer's strip, and a file dialog gives
+// them back when it closes: a held key then plays its note on the simulated
+// synthesizer. (RealXInput tests send real pointer and key events through the
+// X server and run alone.)
+namespace
+{
+    // The editor's window away from the screen's top left; the librarian opens
+    // over it, centred on the screen.
+    constexpr juce::Point<int> editorPlace { 740, 360 };
+
+    // Z held and let go with real key events: what reached the synthesizer
+    // (a note-on and a note-off, or less), and what the strip showed.
+    struct Played
+    {
+        Messages sent;
+        juce::String shown;
+    };
+
+    Played holdZ (PluginWithSynth& plugin)
+    {
+        auto& strip = *plugin.drawer().computerKeys;
+        const auto count = [&] { return plugin.backend.sentMessages (synthOutId).size(); };
+
+        plugin.takeSent();
+        real_input::keyDown ("z");
+        pumpUntil ([&] { return count() >= 1; }, 3000);
+        const auto shown = strip.getDisplayText();
+        real_input::keyUp ("z");
+        pumpUntil ([&] { return count() >= 2; }, 3000);
+
+        return { plugin.takeSent(), shown };
+    }
+
+    juce::String whoHasTheKeys()
+    {
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        return focused == nullptr ? juce::String ("nothing") : juce::String (typeid (*focused).name());
+    }
+
+    juce::Button* findButton (juce::Component& parent, const juce::String& text)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* button = dynamic_cast<juce::Button*> (child))
+                if (button->getButtonText() == text)
+                    return button;
+
+            if (auto* found = findButton (*child, text))
+                return found;
+        }
+
+        return nullptr;
+    }
+}
+
+// The librarian opened with the top bar's menu button (a window manager gives
+// the new window the keyboard focus), taken by its title strip and closed with
+// its close button; then the drawer is opened by its handle and the editor
+// page clicked, as a user does.
+TEST (RealXInput, ComputerKeysNoLongerStopAfterTheLibrarianWasOpenedAndClosed)
+{
+    ASSERT_TRUE (real_input::isAvailable()) << "xdotool is missing: run scripts/packages.sh";
+
+    PluginWithSynth plugin;
+    auto& editor = plugin.window->editor();
+    editor.setTopLeftPosition (editorPlace);
+    pumpMessages (50);
+
+    TestWindowManager windowManager;
+    ASSERT_TRUE (windowManager.isActive());
+
+    auto& main = plugin.main();
+    ASSERT_TRUE (real_input::clickAt (main.getAppBar()->getMenuButton().getScreenBounds().getCentre()));
+    ASSERT_TRUE (pumpUntil ([&] { return main.getLibrarian() != nullptr && main.getLibrarian()->isVisible(); }, 3000));
+
+    auto& librarian = *main.getLibrarian();
+
+    const auto at = librarian.getScreenPosition();
+    ASSERT_TRUE (real_input::dragOnScreen (at + juce::Point<int> (500, 10), at + juce::Point<int> (400, 60)));
+    ASSERT_TRUE (real_input::clickAt (librarian.getScreenPosition() + juce::Point<int> (988, 13)));
+    ASSERT_TRUE (pumpUntil ([&] { return ! librarian.isVisible(); }, 3000));
+
+    const auto handle = editor.getScreenPosition() + juce::Point<int> (300, KeyBrd::closedTop + 8);
+    ASSERT_TRUE (real_input::dragOnScreen (handle, handle - juce::Point<int> (0, KeyBrd::closedTop - KeyBrd::openTop)));
+    ASSERT_TRUE (real_input::clickAt (editor.getScreenPosition() + juce::Point<int> (760, 66)));   // the MOPHO logo
+
+    auto& strip = *plugin.drawer().computerKeys;
+    pumpUntil ([&] { return strip.hasKeyboardFocus (false); }, 2000);
+    real_input::park();
+
+    const auto played = holdZ (plugin);
+    EXPECT_EQ (played.sent, Messages ({ noteOn (36, 100), noteOff (36) })) << "the keys went to " << whoHasTheKeys();
+    EXPECT_EQ (played.shown, "Play Chn: 1 Key: C3 Vel: 100");
+}
+
+// FILE, "Load Single Program": JUCE's own file dialog opens over the editor
+// (a window manager gives it the keyboard focus) and the user presses its
+// Cancel button; the held key needs no click first.
+TEST (RealXInput, ComputerKeysNoLongerStopAfterTheFileDialogWasCancelled)
+{
+    ASSERT_TRUE (real_input::isAvailable()) << "xdotool is missing: run scripts/packages.sh";
+
+    ScriptedMenuRunner menus;
+    PluginWithSynth plugin;
+    auto& editor = plugin.window->editor();
+    editor.setTopLeftPosition (editorPlace);
+    plugin.state().setMenuRunner (&menus);
+    pumpMessages (50);
+
+    TestWindowManager windowManager;
+    ASSERT_TRUE (windowManager.isActive());
+
+    auto& strip = *plugin.drawer().computerKeys;
+    ASSERT_TRUE (real_input::clickAt (editor.getScreenPosition() + juce::Point<int> (760, 66)));
+    ASSERT_TRUE (pumpUntil ([&] { return strip.hasKeyboardFocus (false); }, 3000)) << "the keys went to " << whoHasTheKeys();
+
+    menus.answerNextWithText ("Load Single Program");
+    plugin.main().showFileMenu();
+
+    juce::FileChooserDialogBox* dialog = nullptr;
+    ASSERT_TRUE (pumpUntil ([&]
+    {
+        dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent());
+        return dialog != nullptr && dialog->isShowing();
+    }, 5000));
+
+    auto* cancel = findButton (*dialog, "Cancel");
+    ASSERT_NE (cancel, nullptr);
+    pumpMessages (100);   // the dialog's window is on the screen
+    ASSERT_TRUE (real_input::clickAt (cancel->getScreenBounds().getCentre()));
+    ASSERT_TRUE (pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }, 3000));
+    real_input::park();
+
+    const auto played = holdZ (plugin);
+    EXPECT_EQ (played.sent, Messages ({ noteOn (36, 100), noteOff (36) })) << "the keys went to " << whoHasTheKeys();
+    plugin.state().setMenuRunner (nullptr);
+}
+
+// The bank page's grid keeps the keys once clicked (its arrows move the
+// selection); a click on a control of the editor that takes no keys itself
+// gives them back to the strip, and so does one on the editor's empty places.
+TEST (ComputerKeysFocus, AClickOnTheEditorNoLongerLeavesTheKeysWithTheControlThatHadThem)
+{
+    PluginWithSynth plugin;
+    auto& main = plugin.main();
+    auto& strip = *plugin.drawer().computerKeys;
+
+    main.showBankPage (true);
+    auto& grid = *main.getBankPage()->grid;
+    mouse::click (grid, { 60, 20 });
+    ASSERT_TRUE (grid.hasKeyboardFocus (false));
+
+    // A knob of the editor page above the bank page.
+    auto& editorPage = *main.getEditorPage();
+    mouse::click (editorPage, { 40, 60 });
+    EXPECT_TRUE (strip.hasKeyboardFocus (false)) << "the keys stayed with " << whoHasTheKeys();
+
+    mouse::click (grid, { 60, 20 });
+    ASSERT_TRUE (grid.hasKeyboardFocus (false));
+    mouse::click (main, { main.getWidth() - 60, 10 });   // the top bar's empty right end
+    EXPECT_TRUE (strip.hasKeyboardFocus (false)) << "the keys stayed with " << whoHasTheKeys();
+}
