@@ -12,6 +12,9 @@ MainComp::MainComp (RavlexAudioProcessor& processorToUse)
 
     buildUi();
 
+    // The file dialogs of the menus give the keys back to the computer-keyboard strip.
+    fileMan.setKeyboardHome (keyboardDrawer->computerKeys.get());
+
     state.addListener (this);
     layoutPages();
 

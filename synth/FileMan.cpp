@@ -189,7 +189,7 @@ void FileMan::finishDialog (const std::function<void (bool)>& done, bool chosen)
 
     // The dialog's window had the keyboard: the editor (or librarian) gets it back.
     if (auto* focused = focusBeforeDialog.getComponent())
-        NativeWindows::giveKeyboardFocus (*focused);
+        NativeWindows::returnKeyboardFocus (*focused);
 
     focusBeforeDialog = nullptr;
 
@@ -241,6 +241,9 @@ void FileMan::browse (int mode, int type, const String& suggestedName, std::func
     setDialogType (type);
     dialogRunning = true;
     focusBeforeDialog = Component::getCurrentlyFocusedComponent();
+
+    if (focusBeforeDialog == nullptr)
+        focusBeforeDialog = keyboardHome;
 
     const auto folder = settingsFolder();
     Component::SafePointer<FileMan> safeThis (this);

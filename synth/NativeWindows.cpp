@@ -121,6 +121,49 @@ namespace NativeWindows
     }
    #endif
 
+    namespace
+    {
+        // Looks after the keyboard for a moment once a dialog has closed,
+        // then deletes itself.
+        class KeyboardReturn : private juce::Timer
+        {
+        public:
+            explicit KeyboardReturn (juce::Component& c)
+                : component (&c), end (juce::Time::getMillisecondCounter() + (juce::uint32) keyboardReturnMs)
+            {
+                giveKeyboardFocus (c);
+                startTimer (40);
+            }
+
+        private:
+            void timerCallback() override
+            {
+                auto* focused = juce::Component::getCurrentlyFocusedComponent();
+                const bool movedOn = focused != nullptr && focused != component.getComponent();
+
+                if (component == nullptr || movedOn || juce::Time::getMillisecondCounter() >= end)
+                {
+                    delete this;
+                    return;
+                }
+
+                auto* peer = component->getPeer();
+
+                if (! component->hasKeyboardFocus (false) || (peer != nullptr && ! peer->isFocused()))
+                    giveKeyboardFocus (*component);
+            }
+
+            juce::Component::SafePointer<juce::Component> component;
+            const juce::uint32 end;
+        };
+    }
+
+    void returnKeyboardFocus (juce::Component& component)
+    {
+        if (component.isShowing())
+            new KeyboardReturn (component);
+    }
+
     void giveKeyboardFocus (juce::Component& component)
     {
         if (! component.isShowing())

@@ -27,4 +27,13 @@ namespace NativeWindows
     // window's focus when that lies elsewhere (in the host's window, say).
     // Does nothing while component is not showing.
     void giveKeyboardFocus (juce::Component& component);
+
+    // After a window of the plug-in's own (a file dialog) has closed: gives
+    // component the keyboard now, and again whenever the window system takes
+    // it away within the next keyboardReturnMs (a window manager gives the
+    // focus to a window of its choice once the closed one has gone), unless
+    // another component of the plug-in has taken the keyboard meanwhile.
+    void returnKeyboardFocus (juce::Component& component);
+
+    constexpr int keyboardReturnMs = 600;
 }

@@ -1,7 +1,7 @@
 #include "pages/KeyboardTestSupport.h"
 #include "library/Lib_Manager_Win.h"
 #include "support/RealInput.h"
-#include "support/ScriptedMenuRunner.h"
+#include "editor/EditorCodes.h"
 #include "support/XTestConnection.h"
 
 using namespace keyboard_test;
@@ -45,6 +45,21 @@ namespace
     {
         auto* focused = juce::Component::getCurrentlyFocusedComponent();
         return focused == nullptr ? juce::String ("nothing") : juce::String (typeid (*focused).name());
+    }
+
+    // The first item of the pop-up menu that shows (JUCE's own menus are
+    // windows of their own, each item a component).
+    juce::Component* firstMenuItem()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* window = desktop.getComponent (i))
+                for (auto* child : window->getChildren())
+                    if (juce::String (typeid (*child).name()).contains ("ItemComponent"))
+                        return child;
+
+        return nullptr;
     }
 
     juce::Button* findButton (juce::Component& parent, const juce::String& text)
@@ -103,18 +118,17 @@ TEST (RealXInput, ComputerKeysNoLongerStopAfterTheLibrarianWasOpenedAndClosed)
     EXPECT_EQ (played.shown, "Play Chn: 1 Key: C3 Vel: 100");
 }
 
-// FILE, "Load Single Program": JUCE's own file dialog opens over the editor
-// (a window manager gives it the keyboard focus) and the user presses its
-// Cancel button; the held key needs no click first.
+// FILE, "Load Single Program" (JUCE's own menu, its first item clicked):
+// JUCE's own file dialog opens over the editor (a window manager
+// gives it the keyboard focus) and the user presses its Cancel button; the
+// held key needs no click first.
 TEST (RealXInput, ComputerKeysNoLongerStopAfterTheFileDialogWasCancelled)
 {
     ASSERT_TRUE (real_input::isAvailable()) << "xdotool is missing: run scripts/packages.sh";
 
-    ScriptedMenuRunner menus;
     PluginWithSynth plugin;
     auto& editor = plugin.window->editor();
     editor.setTopLeftPosition (editorPlace);
-    plugin.state().setMenuRunner (&menus);
     pumpMessages (50);
 
     TestWindowManager windowManager;
@@ -124,8 +138,13 @@ TEST (RealXInput, ComputerKeysNoLongerStopAfterTheFileDialogWasCancelled)
     ASSERT_TRUE (real_input::clickAt (editor.getScreenPosition() + juce::Point<int> (760, 66)));
     ASSERT_TRUE (pumpUntil ([&] { return strip.hasKeyboardFocus (false); }, 3000)) << "the keys went to " << whoHasTheKeys();
 
-    menus.answerNextWithText ("Load Single Program");
-    plugin.main().showFileMenu();
+    auto* fileButton = plugin.main().getAppBar()->findButton (EditorButtonId::file);
+    ASSERT_NE (fileButton, nullptr);
+    ASSERT_TRUE (real_input::clickAt (fileButton->getScreenBounds().getCentre()));
+    juce::Component* firstItem = nullptr;
+    ASSERT_TRUE (pumpUntil ([&] { return (firstItem = firstMenuItem()) != nullptr && firstItem->isShowing(); }, 3000));
+    pumpMessages (100);   // the menu's window is on the screen
+    ASSERT_TRUE (real_input::clickAt (firstItem->getScreenBounds().getCentre()));
 
     juce::FileChooserDialogBox* dialog = nullptr;
     ASSERT_TRUE (pumpUntil ([&]
@@ -143,7 +162,6 @@ TEST (RealXInput, ComputerKeysNoLongerStopAfterTheFileDialogWasCancelled)
 
     const auto played = holdZ (plugin);
     EXPECT_EQ (played.sent, Messages ({ noteOn (36, 100), noteOff (36) })) << "the keys went to " << whoHasTheKeys();
-    plugin.state().setMenuRunner (nullptr);
 }
 
 // The bank page's grid keeps the keys once clicked (its arrows move the

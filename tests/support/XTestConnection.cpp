@@ -2,6 +2,7 @@
 #include <juce_events/juce_events.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <algorithm>
 #include <mutex>
 
 namespace testing_support
@@ -229,6 +230,22 @@ namespace testing_support
             {
                 XMapRaised (d, event.xmaprequest.window);
                 XSetInputFocus (d, event.xmaprequest.window, RevertToParent, CurrentTime);
+                forget (event.xmaprequest.window);
+                focused.push_back (event.xmaprequest.window);
+            }
+            else if (event.type == UnmapNotify || event.type == DestroyNotify)
+            {
+                const auto window = event.type == UnmapNotify ? event.xunmap.window : event.xdestroywindow.window;
+
+                if (! focused.empty() && focused.back() == window)
+                {
+                    forget (window);
+                    XSetInputFocus (d, focused.empty() ? DefaultRootWindow (d) : focused.back(), RevertToParent, CurrentTime);
+                }
+                else
+                {
+                    forget (window);
+                }
             }
             else if (event.type == ConfigureRequest)
             {
@@ -246,6 +263,11 @@ namespace testing_support
         }
 
         XFlush (d);
+    }
+
+    void TestWindowManager::forget (unsigned long window)
+    {
+        focused.erase (std::remove (focused.begin(), focused.end(), window), focused.end());
     }
 
     //==============================================================================

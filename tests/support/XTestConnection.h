@@ -62,9 +62,11 @@ namespace testing_support
 
     // The least of a window manager, for the tests that need one: windows
     // that ask to be shown are shown and given the keyboard focus (as most
-    // window managers do with a new window), and moves and stacking asked for
-    // are done. It serves its connection from JUCE's message loop. There can
-    // be only one on a display (isActive tells whether this one is).
+    // window managers do with a new window), moves and stacking asked for are
+    // done, and when the window it focused last goes, it gives the focus to
+    // the one it focused before (or to the root window), whatever client has
+    // the focus by then. It serves its connection from JUCE's message loop.
+    // There can be only one on a display (isActive tells whether this one is).
     class TestWindowManager
     {
     public:
@@ -75,9 +77,11 @@ namespace testing_support
 
     private:
         void serve();
+        void forget (unsigned long window);
 
         XTestConnection connection;
         bool active = false;
+        std::vector<unsigned long> focused;   // in the order it focused them
 
         JUCE_DECLARE_NON_COPYABLE (TestWindowManager)
     };
