@@ -143,8 +143,16 @@ TEST (RealXInput, ComputerKeysNoLongerStopAfterTheFileDialogWasCancelled)
     ASSERT_TRUE (real_input::clickAt (fileButton->getScreenBounds().getCentre()));
     juce::Component* firstItem = nullptr;
     ASSERT_TRUE (pumpUntil ([&] { return (firstItem = firstMenuItem()) != nullptr && firstItem->isShowing(); }, 3000));
-    pumpMessages (100);   // the menu's window is on the screen
-    ASSERT_TRUE (real_input::clickAt (firstItem->getScreenBounds().getCentre()));
+
+    // A press as long as a hand's: JUCE's menus read the button on a timer,
+    // and take a release in their first 250 ms for the end of the click
+    // that opened them.
+    const auto item = firstItem->getScreenBounds().getCentre();
+    ASSERT_TRUE (real_input::xdotool ({ "mousemove", juce::String (item.x), juce::String (item.y) }));
+    pumpMessages (300);
+    ASSERT_TRUE (real_input::xdotool ({ "mousedown", "1" }));
+    pumpMessages (150);
+    ASSERT_TRUE (real_input::xdotool ({ "mouseup", "1" }));
 
     juce::FileChooserDialogBox* dialog = nullptr;
     ASSERT_TRUE (pumpUntil ([&]
