@@ -41,6 +41,21 @@ namespace
         return { plugin.takeSent(), shown };
     }
 
+    // The plug-in's editor away from the screen's top left, and then a
+    // window manager on the display.
+    struct EditorAside
+    {
+        EditorAside()
+        {
+            plugin.window->editor().setTopLeftPosition (editorPlace);
+            pumpMessages (50);
+            windowManager = std::make_unique<TestWindowManager>();
+        }
+
+        PluginWithSynth plugin;
+        std::unique_ptr<TestWindowManager> windowManager;
+    };
+
     juce::String whoHasTheKeys()
     {
         auto* focused = juce::Component::getCurrentlyFocusedComponent();
@@ -86,13 +101,10 @@ TEST (RealXInput, ComputerKeysNoLongerStopAfterTheLibrarianWasOpenedAndClosed)
 {
     ASSERT_TRUE (real_input::isAvailable()) << "xdotool is missing: run scripts/packages.sh";
 
-    PluginWithSynth plugin;
+    EditorAside aside;
+    ASSERT_TRUE (aside.windowManager->isActive());
+    auto& plugin = aside.plugin;
     auto& editor = plugin.window->editor();
-    editor.setTopLeftPosition (editorPlace);
-    pumpMessages (50);
-
-    TestWindowManager windowManager;
-    ASSERT_TRUE (windowManager.isActive());
 
     auto& main = plugin.main();
     ASSERT_TRUE (real_input::clickAt (main.getAppBar()->getMenuButton().getScreenBounds().getCentre()));
@@ -126,13 +138,10 @@ TEST (RealXInput, ComputerKeysNoLongerStopAfterTheFileDialogWasCancelled)
 {
     ASSERT_TRUE (real_input::isAvailable()) << "xdotool is missing: run scripts/packages.sh";
 
-    PluginWithSynth plugin;
+    EditorAside aside;
+    ASSERT_TRUE (aside.windowManager->isActive());
+    auto& plugin = aside.plugin;
     auto& editor = plugin.window->editor();
-    editor.setTopLeftPosition (editorPlace);
-    pumpMessages (50);
-
-    TestWindowManager windowManager;
-    ASSERT_TRUE (windowManager.isActive());
 
     auto& strip = *plugin.drawer().computerKeys;
     ASSERT_TRUE (real_input::clickAt (editor.getScreenPosition() + juce::Point<int> (760, 66)));
@@ -140,32 +149,55 @@ TEST (RealXInput, ComputerKeysNoLongerStopAfterTheFileDialogWasCancelled)
 
     auto* fileButton = plugin.main().getAppBar()->findButton (EditorButtonId::file);
     ASSERT_NE (fileButton, nullptr);
-    ASSERT_TRUE (real_input::clickAt (fileButton->getScreenBounds().getCentre()));
-    juce::Component* firstItem = nullptr;
-    ASSERT_TRUE (pumpUntil ([&] { return (firstItem = firstMenuItem()) != nullptr && firstItem->isShowing(); }, 3000));
 
-    // A press as long as a hand's: JUCE's menus read the button on a timer,
-    // and take a release in their first 250 ms for the end of the click
-    // that opened them.
-    const auto item = firstItem->getScreenBounds().getCentre();
-    ASSERT_TRUE (real_input::xdotool ({ "mousemove", juce::String (item.x), juce::String (item.y) }));
-    pumpMessages (300);
-    ASSERT_TRUE (real_input::xdotool ({ "mousedown", "1" }));
-    pumpMessages (150);
-    ASSERT_TRUE (real_input::xdotool ({ "mouseup", "1" }));
-
-    juce::FileChooserDialogBox* dialog = nullptr;
-    ASSERT_TRUE (pumpUntil ([&]
+    const auto showingDialog = []
     {
-        dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent());
-        return dialog != nullptr && dialog->isShowing();
-    }, 5000));
+        auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent());
+        return dialog != nullptr && dialog->isShowing() ? dialog : nullptr;
+    };
+
+    // (A menu that missed the press, or went, is opened and pressed again.)
+    for (int attempt = 0; attempt < 3 && showingDialog() == nullptr; ++attempt)
+    {
+        juce::Component* firstItem = firstMenuItem();
+
+        if (firstItem == nullptr)
+        {
+            ASSERT_TRUE (real_input::clickAt (fileButton->getScreenBounds().getCentre()));
+            ASSERT_TRUE (pumpUntil ([&] { return (firstItem = firstMenuItem()) != nullptr && firstItem->isShowing(); }, 3000));
+        }
+
+        // A press as long as a hand's: JUCE's menus read the button on a
+        // timer, and take a release in their first 250 ms for the end of
+        // the click that opened them.
+        const auto item = firstItem->getScreenBounds().getCentre();
+        ASSERT_TRUE (real_input::xdotool ({ "mousemove", juce::String (item.x), juce::String (item.y) }));
+        pumpMessages (300);
+        ASSERT_TRUE (real_input::xdotool ({ "mousedown", "1" }));
+        pumpMessages (150);
+        ASSERT_TRUE (real_input::xdotool ({ "mouseup", "1" }));
+        pumpUntil ([&] { return showingDialog() != nullptr; }, 3000);
+    }
+
+    auto* dialog = showingDialog();
+    ASSERT_NE (dialog, nullptr) << "the file dialog never opened";
 
     auto* cancel = findButton (*dialog, "Cancel");
     ASSERT_NE (cancel, nullptr);
-    pumpMessages (100);   // the dialog's window is on the screen
-    ASSERT_TRUE (real_input::clickAt (cancel->getScreenBounds().getCentre()));
-    ASSERT_TRUE (pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }, 3000));
+    XTestConnection x;
+    ASSERT_TRUE (pumpUntil ([&] { return x.isMapped ((unsigned long) dialog->getPeer()->getNativeHandle()); }, 3000));
+
+    // (A press the new window missed is made again.)
+    const auto cancelAt = cancel->getScreenBounds().getCentre();
+    const auto dialogOpen = [] { return juce::Component::getCurrentlyModalComponent() != nullptr; };
+
+    for (int attempt = 0; attempt < 3 && dialogOpen(); ++attempt)
+    {
+        ASSERT_TRUE (real_input::clickAt (cancelAt));
+        pumpUntil ([&] { return ! dialogOpen(); }, 2000);
+    }
+
+    ASSERT_FALSE (dialogOpen()) << "the file dialog stayed open";
     real_input::park();
 
     const auto played = holdZ (plugin);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "RawVst3Editor.h"
+#include "support/RealInput.h"
 #include "support/XTestConnection.h"
 #include <algorithm>
 #include <array>
@@ -20,6 +21,7 @@
 namespace
 {
     using namespace juce;
+    namespace real_input = testing_support::real_input;
     using testing_support::XErrorRecorder;
     using testing_support::XTestConnection;
 
@@ -64,8 +66,6 @@ namespace
 
     struct RealXInputHostedLibrarians : ::testing::Test
     {
-        static File xdotool()   { return File ("/usr/bin/xdotool"); }
-
         // The host's X error handler comes first, as in a host.
         XErrorRecorder xErrors;
         XTestConnection host;
@@ -83,7 +83,7 @@ namespace
 
         void SetUp() override
         {
-            ASSERT_TRUE (xdotool().existsAsFile()) << "xdotool is missing: run scripts/packages.sh";
+            ASSERT_TRUE (real_input::isAvailable()) << "xdotool is missing: run scripts/packages.sh";
             ASSERT_TRUE (host.isOpen());
             ASSERT_TRUE (module.usable());
 
@@ -107,18 +107,13 @@ namespace
                 instance.reset();
         }
 
+        // The host's loop keeps running: the plug-in's windows live on it.
         bool run (const StringArray& args)
         {
-            ChildProcess process;
-            StringArray command { xdotool().getFullPathName() };
-            command.addArray (args);
-
-            if (! process.start (command))
-                return false;
-
-            // The host's loop keeps running: the plug-in's windows live on it.
-            loop.runUntil ([&] { return ! process.isRunning(); }, 20000);
-            return process.getExitCode() == 0;
+            return real_input::xdotool (args, [this] (const std::function<bool()>& finished)
+            {
+                loop.runUntil (finished, 20000);
+            });
         }
 
         bool clickAt (Point<int> screen)

@@ -13,7 +13,7 @@ namespace testing_support::real_input
         return program().existsAsFile();
     }
 
-    bool xdotool (const juce::StringArray& args)
+    bool xdotool (const juce::StringArray& args, const LoopRunner& runLoop)
     {
         juce::ChildProcess process;
         juce::StringArray command { program().getFullPathName() };
@@ -22,8 +22,14 @@ namespace testing_support::real_input
         if (! process.start (command))
             return false;
 
-        // The windows must take the events: the message loop keeps running.
-        pumpUntil ([&] { return ! process.isRunning(); }, 20000);
+        // The windows must take the events: their loop keeps running.
+        const auto finished = [&] { return ! process.isRunning(); };
+
+        if (runLoop)
+            runLoop (finished);
+        else
+            pumpUntil (finished, 20000);
+
         return process.getExitCode() == 0;
     }
 
