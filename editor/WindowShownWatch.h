@@ -19,7 +19,6 @@ public:
     // onHidden runs and the watch stops).
     void start();
     void stop();
-    bool isWatching() const noexcept   { return isTimerRunning(); }
 
 private:
     void timerCallback() override;
