@@ -124,8 +124,10 @@ namespace NativeWindows
     namespace
     {
         // Looks after the keyboard for a moment once a dialog has closed,
-        // then deletes itself.
-        class KeyboardReturn : private juce::Timer
+        // then deletes itself (or goes with JUCE's other objects when JUCE
+        // shuts down first).
+        class KeyboardReturn : public juce::DeletedAtShutdown,
+                               private juce::Timer
         {
         public:
             explicit KeyboardReturn (juce::Component& c)
