@@ -185,6 +185,43 @@ TEST_F (FileDialogs, SuggestedNamesDropOnlyWhatAFileNameCannotHold)
     EXPECT_EQ (chooser.dialogs.back().startFile, FileMan::settingsFolder());
 }
 
+// Fault: a leading "~" stayed in the suggested name, and JUCE reads a child
+// path that begins with "~" as a path from a home folder: a program named
+// "~root" suggested /root, one named "~" the user's own home. CONIN$ and
+// CONOUT$ stayed too, though Windows keeps them for the console.
+TEST_F (FileDialogs, ASuggestedNameNoLongerLeavesTheSettingsFolder)
+{
+    const struct { String name; String suggested; } cases[] =
+    {
+        { "~root",          "root" },
+        { "~/secret",       "secret" },
+        { " ~.~ Pad",       "Pad" },
+        { "Pad ~1",         "Pad ~1" },   // only a leading one goes
+        { "CONIN$",         "_CONIN$" },
+        { "conout$.syx",    "_conout$.syx" },
+        { "CONIN$ Pad",     "CONIN$ Pad" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (FileMan::legalFileName (c.name), c.suggested);
+
+        DialogResult result;
+        files.browse (FileMan::saveMode, 101, c.name, recordInto (result));
+        ASSERT_TRUE (waitFor (result));
+        const auto start = chooser.dialogs.back().startFile;
+        EXPECT_EQ (start.getParentDirectory(), FileMan::settingsFolder());
+        EXPECT_EQ (start.getFileName(), c.suggested);
+    }
+
+    // Nothing but the home sign: the dialog starts in the folder itself.
+    DialogResult result;
+    files.browse (FileMan::saveMode, 101, "~", recordInto (result));
+    ASSERT_TRUE (waitFor (result));
+    EXPECT_EQ (chooser.dialogs.back().startFile, FileMan::settingsFolder());
+}
+
 TEST_F (FileDialogs, SaveAppendsTheExtensionOnlyToShortOnes)
 {
     const auto sep = File::getSeparatorString();
