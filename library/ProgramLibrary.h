@@ -34,25 +34,30 @@ namespace LibraryFile
     // library from one use of the librarian to the next.
     juce::File defaultLibraryFile();
 
+    // The one hash of a record's 256 bytes.
+    inline size_t recordHash (const void* record) noexcept
+    {
+        return std::hash<std::string_view>() (std::string_view (static_cast<const char*> (record), (size_t) recordSize));
+    }
+
     // A record in a block that someone else owns, as the key of a set or a
-    // count of records: equal when all 256 bytes are equal.
+    // count of records: equal when all 256 bytes are equal. Its hash is taken
+    // once, when the key is made.
     struct RecordKey
     {
-        const void* bytes;
+        RecordKey (const void* record) noexcept : bytes (record), hash (recordHash (record)) {}
 
         bool operator== (const RecordKey& other) const noexcept
         {
-            return std::memcmp (bytes, other.bytes, (size_t) recordSize) == 0;
+            return hash == other.hash && std::memcmp (bytes, other.bytes, (size_t) recordSize) == 0;
         }
+
+        const void* bytes;
+        size_t hash;
     };
 
-    // The one hash of a record's 256 bytes.
-    struct RecordHash
+    struct RecordKeyHash
     {
-        size_t operator() (const RecordKey& record) const noexcept
-        {
-            return std::hash<std::string_view>() (std::string_view (static_cast<const char*> (record.bytes),
-                                                                    (size_t) recordSize));
-        }
+        size_t operator() (const RecordKey& key) const noexcept   { return key.hash; }
     };
 }

@@ -71,7 +71,7 @@ void QelFile::fillStagingFromBlock (const MemoryBlock& block, int start)
         return;
 
     const auto* first = static_cast<const uint8*> (block.getData()) + start;
-    std::unordered_set<LibraryFile::RecordKey, LibraryFile::RecordHash> seen;
+    std::unordered_set<LibraryFile::RecordKey, LibraryFile::RecordKeyHash> seen;
     seen.reserve ((size_t) available);
     staging.setSize ((size_t) available * recordSize);
     auto* out = static_cast<uint8*> (staging.getData());
@@ -82,7 +82,7 @@ void QelFile::fillStagingFromBlock (const MemoryBlock& block, int start)
     {
         const auto* record = first + (size_t) i * recordSize;
 
-        if (seen.insert ({ record }).second)
+        if (seen.emplace (record).second)
             std::memcpy (out + kept++ * recordSize, record, recordSize);
     }
 

@@ -62,7 +62,7 @@ namespace
             int metInFile = 0, metInLibrary = 0;
         };
 
-        std::unordered_map<LibraryFile::RecordKey, Copies, LibraryFile::RecordHash> copies;
+        std::unordered_map<LibraryFile::RecordKey, Copies, LibraryFile::RecordKeyHash> copies;
         copies.reserve (fileRecords.count + library.count);
         std::vector<Copies*> ofFile (fileRecords.count), ofLibrary (library.count);
 

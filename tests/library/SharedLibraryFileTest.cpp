@@ -325,18 +325,18 @@ TEST (SharedLibraryFile, AFileUnreadableForAMomentNoLongerLosesTheWritersChanges
 
     shared.busyReads = 2;
     EXPECT_TRUE (shared.write (records ("PQX")));
-    EXPECT_EQ (lettersOfFile (shared.getFile()), "PQYX");
+    EXPECT_EQ (lettersOfFile (shared.getFile()), juce::String ("PQYX"));
 
     // The page's read when it is built is tried again the same way.
     juce::MemoryBlock read;
     shared.busyReads = 2;
     EXPECT_TRUE (shared.read (read));
-    EXPECT_EQ (letters (read), "PQYX");
+    EXPECT_EQ (letters (read), juce::String ("PQYX"));
 
     // A file that stays unreadable is still not replaced.
     shared.busyReads = 1000;
     EXPECT_FALSE (shared.write (records ("PQYXZ")));
-    EXPECT_EQ (lettersOfFile (shared.getFile()), "PQYX");
+    EXPECT_EQ (lettersOfFile (shared.getFile()), juce::String ("PQYX"));
 }
 
 TEST (SharedLibraryFile, ReadTakesTheFilesRecordsAsTheBase)
@@ -521,41 +521,73 @@ TEST (LibraryWriters, TwoProcessesThatAddTheSameProgramNoLongerLeaveTwoRecords)
     }
 
     EXPECT_TRUE (isWholeLibraryFile (file));
-    EXPECT_EQ (namesOf (file), "First | Same 0");
+    EXPECT_EQ (namesOf (file), juce::String ("First | Same 0"));
+}
+
+namespace
+{
+    // The file holds "First"; this process's page read it and added a record;
+    // then a holder process took the lock, read the file and built its image
+    // with "Holder" appended, which it writes, still holding the lock, when
+    // the gate opens.
+    struct PageBesideASlowHolder
+    {
+        juce::File file { LibraryFile::defaultLibraryFile() };
+        SharedLibraryFile shared { file };
+        juce::MemoryBlock library;
+        testing_support::ProcessGate gate;
+        juce::ChildProcess holder;
+
+        ::testing::AssertionResult start (const juce::String& added)
+        {
+            testing_support::freshSettingsFolder();
+            writeFile (file, imageOf (joinRecords ({ makeRecord ("First", 1, 1) })));
+
+            if (! shared.read (library) || ! gate.isClosed())
+                return ::testing::AssertionFailure() << "no file or no gate";
+
+            library.append (writerRecord (added, 0).getData(), 256);
+
+            if (! startWriter (holder, { "hold", gate.getName() }))
+                return ::testing::AssertionFailure() << "the holder did not start";
+
+            // Said once it holds the lock.
+            if (const auto said = saidBy (holder, "held"); said != "held")
+                return ::testing::AssertionFailure() << "the holder said " << said;
+
+            return ::testing::AssertionSuccess();
+        }
+
+        ::testing::AssertionResult holderWrote()
+        {
+            gate.open();
+
+            if (! holder.waitForProcessToFinish (30000) || holder.getExitCode() != 0)
+                return ::testing::AssertionFailure() << holder.readAllProcessOutput();
+
+            return ::testing::AssertionSuccess();
+        }
+    };
 }
 
 // While another process holds the lock, a write waits for it, then goes on
-// from what the holder left. (The holder here read the file and built its
-// new image before it said it held the lock, and writes it when the test
-// lets it go on: the waiting write must come after, and take it in.)
+// from what the holder left: it comes after the holder's write and takes it in.
 TEST (LibraryWriters, OthersWaitWhileOneProcessHoldsTheLock)
 {
-    testing_support::freshSettingsFolder();
-    const auto file = LibraryFile::defaultLibraryFile();
-    writeFile (file, imageOf (joinRecords ({ makeRecord ("First", 1, 1) })));
-
-    SharedLibraryFile shared (file);
-    juce::MemoryBlock library;
-    ASSERT_TRUE (shared.read (library));
-    library.append (writerRecord ("Waiting", 0).getData(), 256);
-
-    testing_support::ProcessGate gate;
-    juce::ChildProcess holder;
-    ASSERT_TRUE (startWriter (holder, { "hold", gate.getName() }));
-    ASSERT_EQ (saidBy (holder, "held"), "held");
+    PageBesideASlowHolder test;
+    ASSERT_TRUE (test.start ("Waiting"));
 
     // Held by the other process: not to be had, not even by this process's other objects.
-    EXPECT_FALSE (SharedLibraryFile::Lock (file, 0).isHeld());
+    EXPECT_FALSE (SharedLibraryFile::Lock (test.file, 0).isHeld());
 
     bool wrote = false;
-    std::thread waiting ([&] { wrote = shared.write (library, 60000); });
-    gate.open();
+    std::thread waiting ([&] { wrote = test.shared.write (test.library, 60000); });
+    const auto holderWrote = test.holderWrote();
     waiting.join();
 
-    ASSERT_TRUE (holder.waitForProcessToFinish (30000));
-    EXPECT_EQ (holder.getExitCode(), 0u) << holder.readAllProcessOutput();
+    ASSERT_TRUE (holderWrote);
     EXPECT_TRUE (wrote);
-    EXPECT_EQ (namesOf (file), "First | Holder | Waiting 0");
+    EXPECT_EQ (namesOf (test.file), juce::String ("First | Holder | Waiting 0"));
 }
 
 // The timed-out branch: a write that cannot have the lock within its time
@@ -565,31 +597,18 @@ TEST (LibraryWriters, OthersWaitWhileOneProcessHoldsTheLock)
 // write's records are gone.
 TEST (LibraryWriters, AWriteThatCannotHaveTheLockWritesWithoutItAfterItsTime)
 {
-    testing_support::freshSettingsFolder();
-    const auto file = LibraryFile::defaultLibraryFile();
-    writeFile (file, imageOf (joinRecords ({ makeRecord ("First", 1, 1) })));
-
-    SharedLibraryFile shared (file);
-    juce::MemoryBlock library;
-    ASSERT_TRUE (shared.read (library));
-    library.append (writerRecord ("Late", 0).getData(), 256);
-
-    testing_support::ProcessGate gate;
-    juce::ChildProcess holder;
-    ASSERT_TRUE (startWriter (holder, { "hold", gate.getName() }));
-    ASSERT_EQ (saidBy (holder, "held"), "held");
+    PageBesideASlowHolder test;
+    ASSERT_TRUE (test.start ("Late"));
 
     // It waited its time for the lock (a loaded machine only makes that longer).
     const auto start = juce::Time::getMillisecondCounter();
-    EXPECT_TRUE (shared.write (library, 1500));
+    EXPECT_TRUE (test.shared.write (test.library, 1500));
     EXPECT_GE (juce::Time::getMillisecondCounter() - start, 1000u);
-    EXPECT_TRUE (isWholeLibraryFile (file));
-    EXPECT_EQ (namesOf (file), "First | Late 0");
+    EXPECT_TRUE (isWholeLibraryFile (test.file));
+    EXPECT_EQ (namesOf (test.file), juce::String ("First | Late 0"));
 
-    gate.open();
-    ASSERT_TRUE (holder.waitForProcessToFinish (30000));
-    EXPECT_EQ (holder.getExitCode(), 0u) << holder.readAllProcessOutput();
-    EXPECT_EQ (namesOf (file), "First | Holder");
+    ASSERT_TRUE (test.holderWrote());
+    EXPECT_EQ (namesOf (test.file), juce::String ("First | Holder"));
 }
 
 // A process that ends while it holds the lock (a host that crashes while the
