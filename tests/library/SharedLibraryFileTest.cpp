@@ -75,11 +75,23 @@ namespace
     }
 }
 
+namespace
+{
+    // A merge over letters (one letter, one record) and what it must give.
+    struct MergeCase { const char* what; const char* file; const char* base; const char* library; const char* expected; };
+
+    void expectMerges (std::initializer_list<MergeCase> cases)
+    {
+        for (const auto& c : cases)
+            EXPECT_EQ (letters (SharedLibraryFile::merge (records (c.file), records (c.base), records (c.library))),
+                       juce::String (c.expected)) << c.what;
+    }
+}
+
 //==============================================================================
 TEST (SharedLibraryFile, MergeKeepsWhatOtherWritersDidAndAppliesThisWritersChanges)
 {
-    struct Case { const char* what; const char* file; const char* base; const char* library; const char* expected; };
-    const Case cases[] = {
+    expectMerges ({
         { "nobody else wrote: the library as the page has it", "PQR",  "PQR", "RQP",  "RQP" },
         { "no record in the file: the library as it stands",  "",     "PQ",  "PQX",  "PQX" },
         { "another added: the file's records, then ours",     "PQY",  "PQ",  "PQX",  "PQYX" },
@@ -93,11 +105,7 @@ TEST (SharedLibraryFile, MergeKeepsWhatOtherWritersDidAndAppliesThisWritersChang
         { "the middle replaced here, another added",          "PQRSY", "PQRS", "PXS", "PSYX" },
         { "two of three removed here, equal ones among them", "PXPY", "PXP", "P",    "PY" },
         { "cleared here while another added",                 "PQY",  "PQ",  "",     "Y" },
-    };
-
-    for (const auto& c : cases)
-        EXPECT_EQ (letters (SharedLibraryFile::merge (records (c.file), records (c.base), records (c.library))),
-                   juce::String (c.expected)) << c.what;
+    });
 }
 
 // The fault: a change that both writers made (the same program added, a
@@ -107,8 +115,7 @@ TEST (SharedLibraryFile, MergeKeepsWhatOtherWritersDidAndAppliesThisWritersChang
 // Appending a copy by hand still adds one.
 TEST (SharedLibraryFile, AChangeBothWritersMadeIsNoLongerMadeTwice)
 {
-    struct Case { const char* what; const char* file; const char* base; const char* library; const char* expected; };
-    const Case cases[] = {
+    expectMerges ({
         { "both added the same record",                       "PQX",  "PQ",  "PQX",  "PQX" },
         { "both renamed Q the same way",                      "PZ",   "PQ",  "PZ",   "PZ" },
         { "both added it, this one something else too",      "PQX",  "PQ",  "PXQY", "PQXY" },
@@ -117,11 +124,7 @@ TEST (SharedLibraryFile, AChangeBothWritersMadeIsNoLongerMadeTwice)
         { "another removed a copy, this one added one",       "P",    "PX",  "PXX",  "PX" },
         { "a copy appended by hand, nobody else wrote",       "PQ",   "PQ",  "PQP",  "PQP" },
         { "a copy appended by hand, another added",           "PQY",  "PQ",  "PQP",  "PQYP" },
-    };
-
-    for (const auto& c : cases)
-        EXPECT_EQ (letters (SharedLibraryFile::merge (records (c.file), records (c.base), records (c.library))),
-                   juce::String (c.expected)) << c.what;
+    });
 }
 
 // Whatever both writers did (removes, renames in place, appends, new orders,
