@@ -164,6 +164,22 @@ namespace
         std::thread thread;
     };
 
+    // Whether the editor shows byteOf (index) on every control of the editor
+    // page (within the control's own range) and on every step.
+    bool editorShows (MainComp& main, const std::function<int (int)>& byteOf)
+    {
+        for (const auto& row : EditorControlTable::rows)
+            if (main.getEditorPage()->controls[row.param]->displayedValue != jlimit (row.min, row.max, byteOf (row.param)))
+                return false;
+
+        for (int t = 0; t < 4; ++t)
+            for (int s = 0; s < 16; ++s)
+                if (main.getSequencerPage()->getTrack (t)->getStep (s) != byteOf (120 + 16 * t + s))
+                    return false;
+
+        return true;
+    }
+
     // True when every block sent to the output is one whole NRPN sequence
     // (controllers 99, 98, 6, 38) or one of its tails (6, 38 or 38).
     bool onlyWholeNrpnBlocks (const VirtualMidiBackend& backend, const String& output)
@@ -631,25 +647,168 @@ TEST (Threads, AutomationBeyondAFullQueueIsNeverDropped)
     // The editor shows them: every control of the editor page (within the
     // control's own range) and every step.
     auto& main = window->mainComp();
-    const auto shownOn = [&] (const EditorControlRow& row) { return juce::jlimit (row.min, row.max, last[(size_t) row.param]); };
-    const auto shownEverywhere = [&]
-    {
-        for (const auto& row : EditorControlTable::rows)
-            if (main.getEditorPage()->controls[row.param]->displayedValue != shownOn (row))
-                return false;
-
-        for (int t = 0; t < 4; ++t)
-            for (int s = 0; s < 16; ++s)
-                if (main.getSequencerPage()->getTrack (t)->getStep (s) != last[(size_t) (120 + 16 * t + s)])
-                    return false;
-
-        return true;
-    };
-
-    EXPECT_TRUE (p.until (shownEverywhere));
+    EXPECT_TRUE (p.until ([&] { return editorShows (main, [&] (int i) { return last[(size_t) i]; }); }));
 
     for (const auto& row : EditorControlTable::rows)
-        EXPECT_EQ (main.getEditorPage()->controls[row.param]->displayedValue, shownOn (row)) << row.param;
+        EXPECT_EQ (main.getEditorPage()->controls[row.param]->displayedValue,
+                   jlimit (row.min, row.max, last[(size_t) row.param])) << row.param;
 
     window.reset();
+}
+
+//==============================================================================
+// Host automation past a full queue: the automation worker is held while a
+// host thread sends more changes than its queue ever held, and then one of the
+// sequences below, where the order of the host's calls matters. What the
+// synthesizer, the edit buffer and the editor end on must be what the same
+// sequence leaves there when every change is sent before the next one comes.
+// Once, after an overflow, a program went out with the bank from before the
+// bank the host had set ahead of it, a data entry landed on the NRPN the host
+// selected after it, and a parameter set after a program change was
+// overwritten by that program.
+namespace
+{
+    // A host's call of setParameter, with the value in the parameter's own units.
+    struct HostCall
+    {
+        int index = 0, value = 0;
+        bool onMessageThread = false;   // else on a host thread of its own
+    };
+
+    // What a run of host calls leaves on the synthesizer and in the plug-in.
+    struct Outcome
+    {
+        std::vector<uint8> synthEditBuffer;
+        std::vector<int> synthControllers, synthGlobals;
+        int synthBank = 0, synthProgram = 0;
+        Bytes editBuffer;
+        int currentBank = 0, currentProgram = 0;
+        bool editorShowsEditBuffer = false;
+    };
+
+    constexpr int fillerParameter = 10, fillerChanges = 10000;
+
+    Outcome runHostCalls (const std::vector<HostCall>& calls, bool holdWorker)
+    {
+        Plugin p;
+        EditorWindow window (*p.processor);
+        testing_support::pumpMessages (20);
+
+        auto& sender = p.processor->getAutomationSender();
+        const auto set = [&] (const HostCall& call)
+        {
+            const float value = (float) call.value / (float) RavlexAudioProcessor::hostRange (call.index, p.state());
+
+            if (call.onMessageThread)
+                p.processor->setParameter (call.index, value);
+            else
+                std::thread ([&] { p.processor->setParameter (call.index, value); }).join();
+        };
+
+        if (holdWorker)
+            sender.stopSending();
+
+        std::thread ([&]
+        {
+            for (int i = 0; i < fillerChanges; ++i)
+                p.processor->setParameter (fillerParameter, (float) (i % 2));
+        }).join();
+
+        for (const auto& call : calls)
+        {
+            if (! holdWorker)
+                sender.flush();
+
+            set (call);
+        }
+
+        sender.flush();
+        sender.startSending();
+        EXPECT_TRUE (p.synth.waitUntilIdle (longWait));
+
+        Outcome outcome;
+        outcome.synthEditBuffer = p.synth.editBuffer();
+
+        for (int c = 0; c < 128; ++c)
+            outcome.synthControllers.push_back (p.synth.controllerValue (c));
+
+        for (int g = 0; g < SimulatedSynth::numGlobals; ++g)
+            outcome.synthGlobals.push_back (p.synth.globalValue (g));
+
+        outcome.synthBank = p.synth.currentBank();
+        outcome.synthProgram = p.synth.currentProgram();
+        outcome.editBuffer = recordBytes (p.processor->getHostPresetBank().copyCurrent());
+        outcome.currentBank = p.state().currentBank.load();
+        outcome.currentProgram = p.state().currentProgram.load();
+        outcome.editorShowsEditBuffer = p.until ([&] { return editorShows (window.mainComp(), [&] (int i) { return p.editByte (i); }); });
+        return outcome;
+    }
+}
+
+TEST (Threads, AutomationPastAFullQueueNoLongerLandsElsewhere)
+{
+    using namespace HostParam;
+    const int cc6 = firstController + 6, cc38 = firstController + 38, cc98 = firstController + 98,
+              cc99 = firstController + 99;
+
+    // A program of bank A (not the first, which the host's program parameter
+    // already holds) whose parameter 20 differs from the default program's.
+    int slot = -1, oldByte = -1, otherByte = -1, thirdByte = -1;
+
+    {
+        Plugin p;
+        oldByte = p.editByte (20);
+
+        for (int s = 1; s < 128 && slot < 0; ++s)
+            if (p.state().getSynthBank (0)->copyProgram (s)[20] != oldByte)
+                slot = s;
+
+        ASSERT_GE (slot, 0);
+        const int newByte = p.state().getSynthBank (0)->copyProgram (slot)[20];
+        otherByte = (std::max (oldByte, newByte) + 1) % (p.maxValue (20) + 1);
+        thirdByte = (otherByte + 1) % (p.maxValue (20) + 1);
+        ASSERT_NE (otherByte, oldByte);
+        ASSERT_NE (otherByte, newByte);
+        ASSERT_NE (thirdByte, oldByte);
+    }
+
+    struct Case
+    {
+        const char* name;
+        std::vector<HostCall> calls;
+    };
+
+    const Case cases[] =
+    {
+        { "bank then program",                  { { bank, 1 }, { program, 5 } } },
+        { "program then bank",                  { { program, 5 }, { bank, 2 } } },
+        { "bank, program, bank",                { { bank, 1 }, { program, 7 }, { bank, 2 } } },
+        { "bank, program, bank, program",       { { bank, 1 }, { program, 7 }, { bank, 2 }, { program, 9 } } },
+        { "program then a parameter",           { { program, slot }, { 20, otherByte } } },
+        { "program then a parameter at its old value", { { program, slot }, { 20, oldByte } } },
+        { "99/98 then 6/38",                    { { cc99, 0 }, { cc98, 20 }, { cc6, 0 }, { cc38, 77 } } },
+        { "two data entries on two NRPNs",      { { cc99, 0 }, { cc98, 20 }, { cc6, 0 }, { cc38, 11 }, { cc98, 21 }, { cc38, 12 } } },
+        { "a data entry, then another NRPN selected", { { cc99, 0 }, { cc98, 20 }, { cc6, 0 }, { cc38, 33 }, { cc98, 22 } } },
+        { "data entries of a global and a parameter", { { cc99, 3 }, { cc98, 0 }, { cc6, 0 }, { cc38, 12 }, { cc99, 0 }, { cc98, 30 }, { cc38, 40 } } },
+        { "a parameter, then a data entry on its NRPN", { { 20, otherByte }, { cc38, 9 }, { 21, 1 } } },
+        { "a host thread, then the message thread", { { 20, otherByte }, { 20, thirdByte, true } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto expected = runHostCalls (c.calls, false);
+        const auto held = runHostCalls (c.calls, true);
+
+        EXPECT_EQ (held.synthEditBuffer, expected.synthEditBuffer);
+        EXPECT_EQ (held.synthControllers, expected.synthControllers);
+        EXPECT_EQ (held.synthGlobals, expected.synthGlobals);
+        EXPECT_EQ (held.synthBank, expected.synthBank);
+        EXPECT_EQ (held.synthProgram, expected.synthProgram);
+        EXPECT_EQ (held.editBuffer, expected.editBuffer);
+        EXPECT_EQ (held.currentBank, expected.currentBank);
+        EXPECT_EQ (held.currentProgram, expected.currentProgram);
+        EXPECT_TRUE (expected.editorShowsEditBuffer);
+        EXPECT_TRUE (held.editorShowsEditBuffer);
+    }
 }
