@@ -657,6 +657,73 @@ TEST (Threads, AutomationBeyondAFullQueueIsNeverDropped)
 }
 
 //==============================================================================
+// The automation worker held in the middle of a pass (the first NRPN it sends
+// waits on the output, the port lock held) while a host thread automates every
+// kind of host parameter, far more changes than the worker ever queued: every
+// call returns while the worker is still held, and once it goes on the
+// synthesizer ends on the host's last values. The host's threads and the
+// worker once shared a lock that the worker held while it looked through every
+// host parameter: a worker held or pre-empted there held up the audio thread.
+TEST (Threads, HostAutomationNoLongerWaitsForAHeldWorker)
+{
+    Plugin p;
+    constexpr int changes = 20000;
+    const auto range = [&] (int index) { return RavlexAudioProcessor::hostRange (index, p.state()); };
+    const int others[] = { HostParam::pitchBend, HostParam::channelPressure, HostParam::firstController + 74,
+                           HostParam::firstAftertouch + 60, HostParam::firstController + 99,
+                           HostParam::firstController + 98, HostParam::firstController + 6,
+                           HostParam::firstController + 38, HostParam::bank, HostParam::program };
+
+    std::array<int, HostParam::count> last {};
+    std::atomic<bool> held { false }, hostDone { false };
+    p.backend.holdSending (synthOutId);
+
+    std::thread host ([&]
+    {
+        const auto set = [&] (int index, int value)
+        {
+            p.processor->setParameter (index, (float) value / (float) range (index));
+            last[(size_t) index] = value;
+        };
+
+        set (30, 1);   // the worker's next pass takes it and waits on the output
+
+        if (p.backend.waitForHeldSender (longWait))
+        {
+            held = true;
+
+            for (int k = 0; k < changes; ++k)
+            {
+                const int index = k % HostParam::numProgramParams;
+                set (index, (k / HostParam::numProgramParams * 37 + index * 11) % (range (index) + 1));
+
+                if (k % 46 == 45)
+                {
+                    const int other = others[(k / 46) % (int) std::size (others)];
+                    set (other, (k * 13) % (range (other) + 1));
+                }
+            }
+        }
+
+        hostDone = true;
+    });
+
+    const bool returnedWhileHeld = p.until ([&] { return hostDone.load(); }, 60000);
+    p.backend.holdSending (synthOutId, false);
+    host.join();
+
+    ASSERT_TRUE (held.load());
+    EXPECT_TRUE (returnedWhileHeld);
+
+    p.processor->getAutomationSender().flush();
+    ASSERT_TRUE (p.synth.waitUntilIdle (longWait));
+    EXPECT_EQ (p.synth.pitchBend(), last[HostParam::pitchBend]);
+    EXPECT_EQ (p.synth.channelPressure(), last[HostParam::channelPressure]);
+    EXPECT_EQ (p.synth.controllerValue (74), last[HostParam::firstController + 74]);
+    EXPECT_EQ (p.synth.polyPressure (60), last[HostParam::firstAftertouch + 60]);
+}
+
+//==============================================================================
 // Host automation past a full queue: the automation worker is held while a
 // host thread sends more changes than its queue ever held, and then one of the
 // sequences below, where the order of the host's calls matters. What the
@@ -787,7 +854,7 @@ TEST (Threads, AutomationPastAFullQueueNoLongerLandsElsewhere)
         { "program then a parameter",           { { program, slot }, { 20, otherByte } } },
         { "program then a parameter at its old value", { { program, slot }, { 20, oldByte } } },
         { "99/98 then 6/38",                    { { cc99, 0 }, { cc98, 20 }, { cc6, 0 }, { cc38, 77 } } },
-        { "two data entries on two NRPNs",      { { cc99, 0 }, { cc98, 20 }, { cc6, 0 }, { cc38, 11 }, { cc98, 21 }, { cc38, 12 } } },
+        { "two data entries on two NRPNs",      { { cc99, 0 }, { cc98, 20 }, { cc6, 1 }, { cc38, 11 }, { cc6, 0 }, { cc98, 21 }, { cc38, 12 } } },
         { "a data entry, then another NRPN selected", { { cc99, 0 }, { cc98, 20 }, { cc6, 0 }, { cc38, 33 }, { cc98, 22 } } },
         { "data entries of a global and a parameter", { { cc99, 3 }, { cc98, 0 }, { cc6, 0 }, { cc38, 12 }, { cc99, 0 }, { cc98, 30 }, { cc38, 40 } } },
         { "a parameter, then a data entry on its NRPN", { { 20, otherByte }, { cc38, 9 }, { 21, 1 } } },
