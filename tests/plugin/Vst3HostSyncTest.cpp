@@ -409,10 +409,21 @@ TEST_F (RawVst3, AfterAStateRestoreTheControllerHoldsThePluginsValues)
 // The parameter checks of the SDK's validator (not on this machine), made on
 // every parameter the controller describes, the wrapper's own included:
 // identifiers, titles and units, defaults and steps, flags, current values.
+// The values are checked once the controller has read the processor's (before,
+// it holds the defaults, and the value checks would only repeat the default
+// checks). The plug-in's own parameters take whole values 0..range, so each
+// declares its range as steps, and the step checks apply to every one of them:
+// with a default of 0 and no steps, as once declared, they would not.
 TEST_F (RawVst3, ParametersPassTheValidatorsParameterChecks)
 {
+    instance->syncController();
+
     const auto infos = instance->parameterInfos();
     ASSERT_EQ (infos.size(), (size_t) HostParam::count + 2);
+
+    const auto own = instance->ownParameters();
+    for (int i = 0; i < HostParam::count; ++i)
+        EXPECT_EQ (own[(size_t) i].stepCount, RavlexAudioProcessor::hostRange (i, tables.state)) << title (own[(size_t) i]);
 
     std::set<Vst::UnitID> units { Vst::kRootUnitId };
 

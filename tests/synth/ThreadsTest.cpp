@@ -561,8 +561,8 @@ TEST (Threads, TwoHostThreadsNeverWriteOneAutomationSlotAtOnce)
 //==============================================================================
 // The automation worker held up (here waiting for the port lock while the
 // synthesizer's output is being opened on the message thread) while a host
-// thread sends far more changes than the worker's queue holds. The queue once
-// refused what did not fit, and the processor, which had already stored the
+// thread sends far more changes than the worker's queue once held (8,191).
+// That queue refused what did not fit, and the processor, which had stored the
 // byte, never sent it again: the synthesizer and the editor kept old values
 // while the host showed new ones. Once the opening ends, every program
 // parameter has the host's last value on the synthesizer and in the editor,
@@ -725,14 +725,15 @@ TEST (Threads, HostAutomationNoLongerWaitsForAHeldWorker)
 
 //==============================================================================
 // Host automation past a full queue: the automation worker is held while a
-// host thread sends more changes than its queue ever held, and then one of the
-// sequences below, where the order of the host's calls matters. What the
-// synthesizer, the edit buffer and the editor end on must be what the same
-// sequence leaves there when every change is sent before the next one comes.
-// Once, after an overflow, a program went out with the bank from before the
-// bank the host had set ahead of it, a data entry landed on the NRPN the host
-// selected after it, and a parameter set after a program change was
-// overwritten by that program.
+// host thread sends more changes than its queue once held (8,191), then one
+// of the sequences below, where the order of the host's calls matters. The
+// synthesizer, the edit buffer and the editor must end where the same calls
+// leave them when each change is sent before the next one comes. After an
+// overflow a program once went out with the bank from before the one the host
+// set ahead of it, a data entry landed on an NRPN the host selected after it,
+// two data entries kept only the last, a parameter set after a program change
+// (at any value) was lost under that program, and the message thread's change
+// went out before an older one from a host thread.
 namespace
 {
     // A host's call of setParameter, with the value in the parameter's own units.
