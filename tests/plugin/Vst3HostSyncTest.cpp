@@ -409,12 +409,12 @@ TEST_F (RawVst3, AfterAStateRestoreTheControllerHoldsThePluginsValues)
 // The parameter checks of the SDK's validator (not on this machine), made on
 // every parameter the controller describes, the wrapper's own included:
 // identifiers, titles and units, defaults and steps, flags, current values.
-// The values are checked once the controller has read the processor's (before,
-// it holds the defaults, and the value checks would only repeat the default
-// checks). The plug-in's own parameters take whole values 0..range, so each
-// declares its range as steps, and the step checks apply to every one of them:
-// with a default of 0 and no steps, as once declared, they would not.
-TEST_F (RawVst3, ParametersPassTheValidatorsParameterChecks)
+// They once passed with every default 0 and no steps declared: the values were
+// read before the controller held the processor's, so their checks repeated
+// the default checks, and without steps the step checks were skipped. The
+// values are read once the controller has the processor's, and the plug-in's
+// own parameters, whole values 0..range, must declare that range as steps.
+TEST_F (RawVst3, ValidatorsParameterChecksNoLongerPassOnDefaultsWithoutSteps)
 {
     instance->syncController();
 
