@@ -60,7 +60,7 @@ public:
     // shut-down).
     void flush();
 
-    static constexpr int busyPollMs = 1, idlePollMs = 10, idleAfterMs = 1000;
+    static constexpr int busyPollMs = 2, idlePollMs = 10, idleAfterMs = 1000;
 
 private:
     using Word = juce::uint64;
