@@ -127,7 +127,9 @@ public:
     std::atomic<bool> useLoadedData { false };
 
 private:
-    void reportToHost (int index, int value, int range, bool queueGesture);
+    void reportToHost (int index, int value, bool queueGesture);
+
+    // A value in a host parameter's own units as the host takes it, 0..1.
     float hostValueOf (int index, int value) const noexcept;
     int offeredRange (int index) const noexcept;
     void setHostDefaults (const Bank_Program::Record& freshProgram) noexcept;

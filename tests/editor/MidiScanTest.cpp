@@ -267,32 +267,15 @@ TEST (ConnectionCheck, HostSettingsLinkClickedOpensOurHelpPage)
 // drawn, with their baselines), so a misspelt or misplaced line fails here.
 TEST (ConnectionCheck, BothBoxesPaintTheirWordsInTheirPlaces)
 {
-    struct Line { const char* text; float x, baseline; };
-
-    const auto expectPainted = [] (MIDI_scan& scan, const std::vector<Line>& lines)
-    {
-        const auto texts = paintedTexts (scan);
-
-        for (const auto& line : lines)
-        {
-            const auto found = std::find_if (texts.begin(), texts.end(),
-                                             [&] (const PaintedText& t) { return t.text == line.text; });
-            ASSERT_NE (found, texts.end()) << line.text << "\n painted: "
-                                            << paintedStrings (scan).joinIntoString (" | ");
-            EXPECT_NEAR (found->baseline.x, line.x, 0.5f) << line.text;
-            EXPECT_NEAR (found->baseline.y, line.baseline, 0.5f) << line.text;
-        }
-    };
-
     {
         SetupRig rig (1, 1);   // the synthesizer is on no device here
         auto& scan = startCheck (rig);
         ASSERT_TRUE (waitForTheEnd (scan));
         ASSERT_TRUE (scan.isNotConnected());
 
-        expectPainted (scan, { { "NOT CONNECTED!", 10, 30 },
-                               { "- Check USB/MIDI cables.", 30, 55 },
-                               { "- Check Mopho global setting: SYSEX send/receive should be set to ON.", 30, 75 } });
+        expectPaintedAt (scan, { { "NOT CONNECTED!", 10, 30 },
+                                 { "- Check USB/MIDI cables.", 30, 55 },
+                                 { "- Check Mopho global setting: SYSEX send/receive should be set to ON.", 30, 75 } });
         EXPECT_TRUE (paintedStrings (scan).contains ("Host settings"));
     }
 
@@ -302,11 +285,11 @@ TEST (ConnectionCheck, BothBoxesPaintTheirWordsInTheirPlaces)
     ASSERT_TRUE (waitForTheEnd (scan));
     ASSERT_EQ (scan.getHints().size(), 3);
 
-    expectPainted (scan, { { "WARNING!", 10, 30 },
-                           { "Mopho global settings should be set MANUALLY as follows:", 100, 30 },
-                           { "- MIDI Controller Send/Receive = ON", 120, 50 },
-                           { "- Parameter send = NRPN", 120, 70 },
-                           { "- Parameter Receive = ALL", 120, 90 } });
+    expectPaintedAt (scan, { { "WARNING!", 10, 30 },
+                             { "Mopho global settings should be set MANUALLY as follows:", 100, 30 },
+                             { "- MIDI Controller Send/Receive = ON", 120, 50 },
+                             { "- Parameter send = NRPN", 120, 70 },
+                             { "- Parameter Receive = ALL", 120, 90 } });
     EXPECT_FALSE (paintedStrings (scan).contains ("NOT CONNECTED!"));
     EXPECT_FALSE (paintedStrings (scan).contains ("Host settings"));
 }

@@ -363,30 +363,18 @@ TEST_F (SetupPage, PaintsItsLabelsTheChosenPortsAndTheAdvice)
     auto& p = page();
     ASSERT_TRUE (rig.waitUntilOnline());
 
+    expectPaintedAt (p, { { "MIDI In Port", 60, 74 },
+                          { "MIDI Out Port", 60, 124 },
+                          { "SysEx Buffer Size:", 60, 184 },
+                          { "Change only if receiving causes an error (Receiving SysEx).", 60, 204 },
+                          { "Port In 2", 64, 96 },
+                          { "Port Out 3", 64, 146 } });
+
     const auto texts = paintedTexts (p);
     const auto painted = [&] (const juce::String& text)
     {
         return std::find_if (texts.begin(), texts.end(), [&] (const PaintedText& t) { return t.text == text; });
     };
-
-    struct Line { const char* text; float x, baseline; };
-    const Line lines[] =
-    {
-        { "MIDI In Port", 60, 74 },
-        { "MIDI Out Port", 60, 124 },
-        { "SysEx Buffer Size:", 60, 184 },
-        { "Change only if receiving causes an error (Receiving SysEx).", 60, 204 },
-        { "Port In 2", 64, 96 },
-        { "Port Out 3", 64, 146 },
-    };
-
-    for (const auto& line : lines)
-    {
-        const auto found = painted (line.text);
-        ASSERT_NE (found, texts.end()) << line.text << "\n painted: " << paintedStrings (p).joinIntoString (" | ");
-        EXPECT_NEAR (found->baseline.x, line.x, 0.5f) << line.text;
-        EXPECT_NEAR (found->baseline.y, line.baseline, 0.5f) << line.text;
-    }
 
     // The children: status, SysEx size, buttons and every line of the advice, in its order.
     for (const char* text : { "DSI:  MOPHO DSK ON-LINE", "256", "OK", "GLOBALS" })
