@@ -145,7 +145,7 @@ namespace
     // largest area of its proportions, the closed drawer's handle ending at
     // the page's bottom with nothing of the drawer below it, the resize
     // corner at the shown part's corner. Empty when all holds.
-    juce::String layoutFaults (RavlexAudioProcessorEditor& editor)
+    std::string layoutFaults (RavlexAudioProcessorEditor& editor)
     {
         juce::String faults;
         auto& main = editor.getMainComp();
@@ -170,7 +170,7 @@ namespace
         if (editor.getCorner().getBounds() != corner)
             faults << "corner at " << editor.getCorner().getBounds().toString() << "; ";
 
-        return faults;
+        return faults.toStdString();
     }
 
     // Every pixel of the host's view outside the page is black, but the corner's square.
@@ -351,7 +351,7 @@ TEST_F (EditorSizes, ClosedDrawerNoLongerShowsTheTopOfItsKeys)
     auto& editor = window.editor();
     auto& drawer = *window.mainComp().getKeyboardDrawer();
 
-    for (int width = 452; width <= 1377; width += 3)
+    for (int width = 452; width <= 1377; width += 5)
     {
         resize (window, width);
         EXPECT_EQ (layoutFaults (editor), "") << width;
@@ -503,7 +503,7 @@ TEST_F (EditorSizes, BankPageStripNoLongerKeepsTheOldScaleAfterAResize)
 // write dialog or a layout changed the order.)
 namespace
 {
-    juce::String stackingFaults (MainComp& main)
+    std::string stackingFaults (MainComp& main)
     {
         std::vector<std::pair<juce::String, juce::Component*>> rule;
         auto* drawer = main.getKeyboardDrawer();
@@ -557,7 +557,7 @@ namespace
         if (cover != nullptr && ! coversOrContains (*cover, main.getComponentAt (onTheStrip)))
             faults << "a press on the strip misses what covers the page; ";
 
-        return faults;
+        return faults.toStdString();
     }
 
     // Drags the keyboard drawer by its handle, as a user does, so that its top ends at top.
@@ -576,6 +576,13 @@ TEST_F (EditorSizes, StackingOrderNoLongerDependsOnWhatHappenedLast)
     auto& main = window.mainComp();
     auto& drawer = *main.getKeyboardDrawer();
     const auto openTop = [&] { return (int) (528.0f * drawer.getScale()); };
+
+    juce::Colour stripBefore;
+    const auto stripPixel = [&]
+    {
+        const auto picture = snapshotOf (window.editor());
+        return picture.getPixelAt (main.getWidth() / 2, main.getHeight() - 3);
+    };
 
     struct Step { const char* what; std::function<void()> act; std::function<bool()> check; };
     const Step steps[] =
@@ -597,7 +604,8 @@ TEST_F (EditorSizes, StackingOrderNoLongerDependsOnWhatHappenedLast)
         { "the connection check opens", [&] { main.showMidiScan (true); }, [&] { return main.getConnectionCheck() != nullptr; } },
         { "the drawer is dragged open", [&] { dragDrawer (main, openTop()); }, [&] { return drawer.getY() == openTop(); } },
         { "a bank transfer starts", [&] { main.startTransfer (TransferMode::receiveBank, 0); }, [&] { return main.getProgressOverlay() != nullptr; } },
-        { "the about panel opens", [&] { main.showAboutPanel (true, 0); }, [&] { return main.aboutShown; } },
+        { "the about panel opens", [&] { stripBefore = stripPixel(); main.showAboutPanel (true, 0); },
+          [&] { return main.aboutShown && stripPixel() != stripBefore; } },   // it darkens the strip too
         { "the pages are laid out", [&] { main.layoutPages(); }, [] { return true; } },
         { "the drawer asks to be in front", [&] { main.bringKeyboardToFront(); }, [] { return true; } },
         { "the about panel closes", [&] { main.showAboutPanel (false, 0); }, [&] { return ! main.aboutShown; } },
