@@ -70,8 +70,11 @@ namespace raw_vst3
 
     juce::Image HostWindow::capture() const
     {
-        // Only what lies on the screen can be read (the window is at its top left).
+        // Only what lies on the screen can be read (the window is at its top
+        // left), and only where no other window covers it: it is raised first.
         auto* d = asDisplay (display);
+        XRaiseWindow (d, window);
+        XSync (d, False);
         auto s = getSize();
         s = { juce::jmin (s.x, DisplayWidth (d, DefaultScreen (d))), juce::jmin (s.y, DisplayHeight (d, DefaultScreen (d))) };
         juce::Image image (juce::Image::RGB, s.x, s.y, true);
