@@ -29,6 +29,11 @@ public:
     // Delay of the editor's tooltips.
     virtual int tooltipDelayMs() const noexcept = 0;
 
+    // Whether the editor first shows itself at its smallest size and asks the
+    // host for the size it opens at once it is on screen: a VST3 host may take
+    // the first size it reads from the view as the smallest its window gets.
+    virtual bool opensEditorAtSmallestSize() const noexcept = 0;
+
     // The editor selected a program of a synthesizer bank: the host learns
     // the bank and the program (message thread).
     virtual void reportProgramSelection (int channel, int bank, int program) = 0;

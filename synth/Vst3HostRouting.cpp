@@ -4,8 +4,8 @@
 
 using namespace juce;
 
-Vst3HostRouting::Vst3HostRouting (MidiCntrState& s, bool titleEveryParameter)
-    : state (s), titles (titleEveryParameter)
+Vst3HostRouting::Vst3HostRouting (MidiCntrState& s, bool vst3Wrapper)
+    : state (s), vst3 (vst3Wrapper)
 {
 }
 

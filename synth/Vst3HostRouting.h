@@ -14,12 +14,14 @@ class Vst3HostRouting : public HostRouting
 public:
     static constexpr int tooltipDelay = 700;
 
-    // titleEveryParameter: the VST3 wrapper, whose hosts need a title for each.
-    Vst3HostRouting (MidiCntrState& state, bool titleEveryParameter);
+    // vst3Wrapper: the VST3 wrapper, whose hosts need a title for each
+    // parameter and may size their window from the view's first size.
+    Vst3HostRouting (MidiCntrState& state, bool vst3Wrapper);
 
     int numHostParameters() const noexcept override;
-    bool titlesEveryParameter() const noexcept override    { return titles; }
+    bool titlesEveryParameter() const noexcept override    { return vst3; }
     int tooltipDelayMs() const noexcept override           { return tooltipDelay; }
+    bool opensEditorAtSmallestSize() const noexcept override { return vst3; }
 
     void reportProgramSelection (int channel, int bank, int program) override;
     void reportWheel (bool pitch, int position) override;
@@ -30,7 +32,7 @@ public:
 
 private:
     MidiCntrState& state;
-    const bool titles;
+    const bool vst3;
 
     JUCE_DECLARE_NON_COPYABLE (Vst3HostRouting)
 };

@@ -293,3 +293,33 @@ TEST (ConnectionCheck, BothBoxesPaintTheirWordsInTheirPlaces)
     EXPECT_FALSE (paintedStrings (scan).contains ("NOT CONNECTED!"));
     EXPECT_FALSE (paintedStrings (scan).contains ("Host settings"));
 }
+
+// The connection check's box follows the editor's size: after every resize it
+// lies centred in the editor, its "Host settings" link inside it and
+// reachable. (Nothing placed it again after a resize: from the opening size
+// down to 452 wide the link lay beyond the editor's right edge.)
+TEST (ConnectionCheck, BoxNoLongerStaysWhereItWasAfterAResize)
+{
+    SetupRig rig (1, 1);   // the synthesizer nowhere: the check ends at once
+    auto& main = rig.main();
+    auto& editor = rig.window->editor();
+    auto& scan = startCheck (rig);
+    ASSERT_TRUE (waitForTheEnd (scan));
+    ASSERT_TRUE (scan.isNotConnected());
+
+    for (int width : { 452, 975, 1377, 600, 1148 })
+    {
+        SCOPED_TRACE (width);
+        editor.setSize (width, juce::roundToInt (width * 700.0 / 1148.0));
+        pumpMessages (20);
+
+        const auto box = main.getLocalArea (&scan, scan.getLocalBounds().toFloat());
+        EXPECT_TRUE (main.getLocalBounds().toFloat().contains (box)) << box.toString();
+        EXPECT_NEAR (box.getCentreX(), main.getWidth() / 2.0f, 1.0f);
+
+        auto& link = scan.getHostSettingsLink();
+        const auto linkArea = editor.getLocalArea (&link, link.getLocalBounds().toFloat());
+        EXPECT_TRUE (editor.getLocalBounds().toFloat().contains (linkArea)) << linkArea.toString();
+        EXPECT_EQ (editor.getComponentAt (linkArea.getCentre().toInt()), &link);
+    }
+}

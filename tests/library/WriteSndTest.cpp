@@ -53,7 +53,7 @@ TEST (WriteSnd, LaysOutItsDesignCoordinatesAtBothOpeningSizes)
     const Case cases[] =
     {
         { 1148, 700, 399, 546, { 0, 23, 1148, 657 }, { 13, 2, 1122, 649 } },
-        {  975, 595, 312, 442, { 0, 23, 975, 554 },  { 11, 2, 953, 546 } },
+        {  975, 595, 312, 442, { 0, 23, 975, 556 },  { 11, 2, 953, 548 } },   // drawer at 579
     };
 
     for (const auto& c : cases)

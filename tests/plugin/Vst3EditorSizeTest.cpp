@@ -38,7 +38,9 @@ TEST_F (HostedVst3Editor, HostWindowResizedToAnyShapeEndsAtThePagesProportions)
 
     std::unique_ptr<AudioProcessorEditor> editor (instance->createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
-    EXPECT_EQ (editor->getBounds(), Rectangle<int> (0, 0, 1148, 700));
+
+    // The view's first size is its smallest; on screen it asks for the size it opens at.
+    EXPECT_EQ (editor->getBounds(), Rectangle<int> (0, 0, 452, 276));
 
     struct Case { const char* what; int w, h; int expectedW, expectedH; };
     const Case cases[] =
@@ -54,6 +56,8 @@ TEST_F (HostedVst3Editor, HostWindowResizedToAnyShapeEndsAtThePagesProportions)
 
     {
         Vst3HostWindow window (*editor, { 100, 80 });
+        ASSERT_TRUE (testing_support::pumpUntil ([&] { return editor->getWidth() == 1148; }, 5000));
+        EXPECT_EQ (editor->getBounds(), Rectangle<int> (0, 0, 1148, 700));
         testing_support::pumpMessages (100);
 
         for (const auto& c : cases)

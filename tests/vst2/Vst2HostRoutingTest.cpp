@@ -3,6 +3,7 @@
 #include "synth/HostRouting.h"
 #include "vst2/Vst2HostRouting.h"
 #include "support/GuiHost.h"
+#include "support/MessagePump.h"
 #include "editor/RavlexAudioProcessorEditor.h"
 #include <mutex>
 #include <thread>
@@ -139,12 +140,12 @@ namespace
 //==============================================================================
 TEST_F (Vst2Routing, EachWrapperGetsItsOwnRouting)
 {
-    struct Case { AudioProcessor::WrapperType type; int parameters, tooltip; bool titles; };
+    struct Case { AudioProcessor::WrapperType type; int parameters, tooltip; bool titles, smallestFirst; };
     const Case cases[] =
     {
-        { AudioProcessor::wrapperType_VST,       184, 200, false },
-        { AudioProcessor::wrapperType_VST3,      443, 700, true },
-        { AudioProcessor::wrapperType_Undefined, 443, 700, false },
+        { AudioProcessor::wrapperType_VST,       184, 200, false, false },
+        { AudioProcessor::wrapperType_VST3,      443, 700, true,  true },
+        { AudioProcessor::wrapperType_Undefined, 443, 700, false, false },
     };
 
     for (const auto& c : cases)
@@ -154,9 +155,19 @@ TEST_F (Vst2Routing, EachWrapperGetsItsOwnRouting)
         EXPECT_EQ (processor->getNumParameters(), c.parameters);
         EXPECT_EQ (routing().tooltipDelayMs(), c.tooltip);
         EXPECT_EQ (routing().titlesEveryParameter(), c.titles);
+        EXPECT_EQ (routing().opensEditorAtSmallestSize(), c.smallestFirst);
+
+        // The VST3 editor's first size is its smallest; on screen it takes the processor's.
+        auto* made = processor->createEditorIfNeeded();
+        EXPECT_EQ (made->getWidth(), c.smallestFirst ? 452 : 1148);
+        EXPECT_EQ (made->getHeight(), c.smallestFirst ? 276 : 700);
+        processor->editorBeingDeleted (made);
+        delete made;
 
         testing_support::EditorWindow window (*processor);
         EXPECT_EQ (window.editor().getTooltipDelayMs(), c.tooltip);
+        EXPECT_TRUE (testing_support::pumpUntil ([&] { return window.editor().getWidth() == 1148; }, 3000));
+        EXPECT_EQ (window.editor().getHeight(), 700);
     }
 }
 

@@ -1,0 +1,318 @@
+#pragma once
+
+#include "RawVst3Host.h"
+#include <juce_graphics/juce_graphics.h>
+#include <pluginterfaces/gui/iplugview.h>
+#include <poll.h>
+#include <chrono>
+#include <functional>
+#include <vector>
+
+// The plug-in's view in a host that is not built on JUCE, as Linux hosts hold
+// it: an X window of the host's own that the view is attached to, the host's
+// run loop, which the plug-in's message loop runs in (the file descriptors it
+// registers are polled here and handed back to it), and the host's answer to
+// the view's resizeView. The host gives its window sizes of its own with
+// onSize and never calls checkSizeConstraint.
+namespace raw_vst3
+{
+    // An X window of the host's own, on the display in $DISPLAY, with its
+    // own connection to it (RawVst3Window.cpp; the X headers stay there).
+    class HostWindow
+    {
+    public:
+        HostWindow();
+        ~HostWindow();
+
+        bool usable() const noexcept            { return display != nullptr; }
+        unsigned long id() const noexcept       { return window; }
+
+        void map();
+        void resize (int width, int height);
+        juce::Point<int> getSize() const;
+
+        // The plug-in's window inside it (its first child), and whether it is mapped.
+        juce::Rectangle<int> getChildBounds (bool& mapped) const;
+
+        // What the window shows, the plug-in's window inside it included, as
+        // far as it lies on the screen (the window is at the screen's top left).
+        juce::Image capture() const;
+
+    private:
+        void* display = nullptr;
+        unsigned long window = 0;
+
+        JUCE_DECLARE_NON_COPYABLE (HostWindow)
+    };
+
+   #pragma GCC diagnostic push
+   #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+
+    // The host's run loop, offered to the view through its frame: what the
+    // plug-in registers is polled and called back on the thread that runs it.
+    class RunLoop : public Linux::IRunLoop
+    {
+    public:
+        tresult PLUGIN_API registerEventHandler (Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
+        {
+            if (handler == nullptr)
+                return kInvalidArgument;
+
+            handlers.push_back ({ handler, fd });
+            return kResultTrue;
+        }
+
+        tresult PLUGIN_API unregisterEventHandler (Linux::IEventHandler* handler) override
+        {
+            handlers.erase (std::remove_if (handlers.begin(), handlers.end(),
+                                            [handler] (const Handler& h) { return h.handler == handler; }),
+                            handlers.end());
+            return kResultTrue;
+        }
+
+        tresult PLUGIN_API registerTimer (Linux::ITimerHandler* handler, Linux::TimerInterval ms) override
+        {
+            if (handler == nullptr)
+                return kInvalidArgument;
+
+            timers.push_back ({ handler, (int) ms, now() + (double) ms });
+            return kResultTrue;
+        }
+
+        tresult PLUGIN_API unregisterTimer (Linux::ITimerHandler* handler) override
+        {
+            timers.erase (std::remove_if (timers.begin(), timers.end(),
+                                          [handler] (const Timer& t) { return t.handler == handler; }),
+                          timers.end());
+            return kResultTrue;
+        }
+
+        // Waits up to timeoutMs for a registered descriptor, calls back those
+        // that are ready and the timers that are due. True when any was.
+        bool runOnce (int timeoutMs)
+        {
+            std::vector<pollfd> fds;
+
+            for (const auto& h : handlers)
+                fds.push_back ({ h.fd, POLLIN, 0 });
+
+            const int ready = poll (fds.data(), (nfds_t) fds.size(), timeoutMs);
+            bool any = false;
+
+            if (ready > 0)
+            {
+                const auto waiting = handlers;
+
+                for (size_t i = 0; i < fds.size() && i < waiting.size(); ++i)
+                    if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && isRegistered (waiting[i]))
+                    {
+                        waiting[i].handler->onFDIsSet (waiting[i].fd);
+                        any = true;
+                    }
+            }
+
+            const auto due = timers;
+
+            for (const auto& t : due)
+                if (now() >= t.next)
+                {
+                    for (auto& registered : timers)
+                        if (registered.handler == t.handler)
+                            registered.next = now() + (double) registered.intervalMs;
+
+                    t.handler->onTimer();
+                    any = true;
+                }
+
+            return any;
+        }
+
+        tresult PLUGIN_API queryInterface (const TUID, void** obj) override   { *obj = nullptr; return kNoInterface; }
+        uint32 PLUGIN_API addRef() override   { return 1; }
+        uint32 PLUGIN_API release() override  { return 1; }
+
+    private:
+        struct Handler { Linux::IEventHandler* handler; int fd; };
+        struct Timer { Linux::ITimerHandler* handler; int intervalMs; double next; };
+
+        static double now()
+        {
+            return juce::Time::getMillisecondCounterHiRes();
+        }
+
+        bool isRegistered (const Handler& h) const
+        {
+            return std::any_of (handlers.begin(), handlers.end(),
+                                [&h] (const Handler& other) { return other.handler == h.handler && other.fd == h.fd; });
+        }
+
+        std::vector<Handler> handlers;
+        std::vector<Timer> timers;
+    };
+
+    // How the host answers the view's resizeView.
+    enum class ViewResizing
+    {
+        // As Ardour does: its window takes the asked size, but never less than
+        // the view's size when the window was first laid out (its smallest),
+        // and the view then gets onSize with the window's size.
+        windowWithMinimum,
+
+        // The request changes nothing.
+        ignored
+    };
+
+    // The plug-in's editor view in the host's window: created, attached and
+    // laid out as Ardour does (the view is attached before its size is read).
+    class EditorHost : public IPlugFrame
+    {
+    public:
+        EditorHost (Instance& instance, ViewResizing resizingToUse)
+            : resizing (resizingToUse)
+        {
+            if (! instance.usable() || ! window.usable())
+                return;
+
+            view = instance.controller->createView (Vst::ViewType::kEditor);
+
+            if (view == nullptr || view->isPlatformTypeSupported (kPlatformTypeX11EmbedWindowID) != kResultTrue)
+                return;
+
+            view->setFrame (this);
+
+            if (view->attached ((void*) window.id(), kPlatformTypeX11EmbedWindowID) != kResultTrue)
+                return;
+
+            attachedToWindow = true;
+            firstSize = viewSize();
+
+            if (resizing == ViewResizing::windowWithMinimum)
+                smallest = firstSize;
+
+            give (firstSize);
+            window.map();
+        }
+
+        ~EditorHost()
+        {
+            if (view == nullptr)
+                return;
+
+            // The plug-in's own messages run before its window goes.
+            runFor (200);
+
+            if (attachedToWindow)
+                view->removed();
+
+            view->setFrame (nullptr);
+            view->release();
+        }
+
+        bool usable() const noexcept              { return attachedToWindow; }
+        HostWindow& getWindow() noexcept          { return window; }
+        juce::Point<int> getFirstSize() const     { return firstSize; }
+        juce::Point<int> getSmallest() const      { return smallest; }
+        int getResizeRequests() const noexcept    { return resizeRequests; }
+
+        // The view's own size (the plug-in's editor).
+        juce::Point<int> viewSize() const
+        {
+            ViewRect rect {};
+            view->getSize (&rect);
+            return { rect.getWidth(), rect.getHeight() };
+        }
+
+        // The host lays its window out at this size (at least its smallest) and
+        // tells the view on the next turn of its loop.
+        void give (juce::Point<int> size)
+        {
+            size = { juce::jmax (smallest.x, size.x), juce::jmax (smallest.y, size.y) };
+            window.resize (size.x, size.y);
+            allocationPending = true;
+        }
+
+        // Runs the host's loop until the condition holds (true) or timeoutMs pass.
+        bool runUntil (const std::function<bool()>& condition, int timeoutMs)
+        {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+
+            for (;;)
+            {
+                turn (10);
+
+                if (condition())
+                    return true;
+
+                if (std::chrono::steady_clock::now() > end)
+                    return false;
+            }
+        }
+
+        void runFor (int ms)
+        {
+            runUntil ([] { return false; }, ms);
+        }
+
+        //==============================================================================
+        tresult PLUGIN_API resizeView (IPlugView* requester, ViewRect* newSize) override
+        {
+            if (requester != view || newSize == nullptr)
+                return kInvalidArgument;
+
+            ++resizeRequests;
+
+            if (resizing == ViewResizing::windowWithMinimum && ! allocating)
+                give ({ newSize->getWidth(), newSize->getHeight() });
+
+            return kResultTrue;
+        }
+
+        tresult PLUGIN_API queryInterface (const TUID requested, void** obj) override
+        {
+            if (FUnknownPrivate::iidEqual (requested, IPlugFrame::iid) || FUnknownPrivate::iidEqual (requested, FUnknown::iid))
+            {
+                *obj = static_cast<IPlugFrame*> (this);
+                return kResultOk;
+            }
+
+            if (FUnknownPrivate::iidEqual (requested, Linux::IRunLoop::iid))
+            {
+                *obj = static_cast<Linux::IRunLoop*> (&runLoop);
+                return kResultOk;
+            }
+
+            *obj = nullptr;
+            return kNoInterface;
+        }
+
+        uint32 PLUGIN_API addRef() override   { return 1; }
+        uint32 PLUGIN_API release() override  { return 1; }
+
+    private:
+        void turn (int timeoutMs)
+        {
+            runLoop.runOnce (allocationPending ? 0 : timeoutMs);
+
+            if (allocationPending)
+            {
+                // The window's new size reaches the view; a request made
+                // meanwhile is not taken.
+                allocationPending = false;
+                const auto s = window.getSize();
+                ViewRect rect { 0, 0, s.x, s.y };
+                const juce::ScopedValueSetter<bool> inAllocation (allocating, true);
+                view->onSize (&rect);
+            }
+        }
+
+        const ViewResizing resizing;
+        HostWindow window;
+        RunLoop runLoop;
+        IPlugView* view = nullptr;
+        bool attachedToWindow = false, allocationPending = false, allocating = false;
+        juce::Point<int> firstSize, smallest { 1, 1 };
+        int resizeRequests = 0;
+    };
+
+   #pragma GCC diagnostic pop
+}
