@@ -26,10 +26,12 @@ class MainComp;
 // nearest to it. A host that answers maxCorrectionsInARow such requests in a
 // row with other sizes keeps the size it gives.
 //
-// Where the host routing asks for it (VST3), the editor first shows itself at
-// its smallest size and asks for the size it opens at once it is on screen: a
+// Where the host routing asks for it, the editor first shows itself at its
+// smallest size and asks for the size it opens at once it is on screen: a
 // host that takes the view's first size as the smallest its window may get
-// (Ardour does) can then give it every size within the limits.
+// for good (Ardour's VST3 window; Vst3HostRouting tells such hosts by their
+// name) can then give it every size within the limits. Every other host gets
+// the editor at its opening size straight away.
 class RavlexAudioProcessorEditor : public juce::AudioProcessorEditor,
                                    public juce::ChangeListener,
                                    private juce::AsyncUpdater

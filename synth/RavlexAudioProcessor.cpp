@@ -2,6 +2,7 @@
 #include "synth/FileMan.h"
 #include "synth/DSI_Program.h"
 #include "synth/Vst3HostRouting.h"
+#include "synth/Vst3HostName.h"
 #include "vst2/Vst2HostRouting.h"
 #include "editor/RavlexAudioProcessorEditor.h"
 
@@ -547,6 +548,11 @@ pointer_sized_int RavlexAudioProcessor::handleVstManufacturerSpecific (int32, po
 void RavlexAudioProcessor::handleVstHostCallbackAvailable (std::function<VstHostCallbackType>&& callback)
 {
     state.getHostRouting().setHostCallback (std::move (callback));
+}
+
+void RavlexAudioProcessor::setIHostApplication (Steinberg::FUnknown* host)
+{
+    state.getHostRouting().setHostName (vst3HostName (host));
 }
 
 //==============================================================================

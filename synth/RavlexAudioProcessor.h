@@ -17,7 +17,8 @@ class RavlexAudioProcessor : public juce::AudioProcessor,
                              public juce::ChangeListener,
                              public juce::Timer,
                              public juce::ChangeBroadcaster,
-                             public juce::VSTCallbackHandler
+                             public juce::VSTCallbackHandler,
+                             public juce::VST3ClientExtensions
 {
 public:
     // backend: where the MIDI ports come from; null means the system's MIDI service.
@@ -74,6 +75,10 @@ public:
     // JUCE's VST2 wrapper hands over the host's callback here.
     juce::pointer_sized_int handleVstManufacturerSpecific (juce::int32, juce::pointer_sized_int, void*, float) override;
     void handleVstHostCallbackAvailable (std::function<VstHostCallbackType>&& callback) override;
+
+    // JUCE's VST3 wrapper hands over the host's context here: the routing
+    // learns the host's name.
+    void setIHostApplication (Steinberg::FUnknown* host) override;
 
     //==============================================================================
     // The editing entry of every page (message thread).

@@ -150,6 +150,10 @@ namespace raw_vst3
         std::vector<Timer> timers;
     };
 
+    // The name Ardour gives itself through its IHostApplication (Ardour 7.3,
+    // read in Ardour): the host that behaves as Ardour does is named so.
+    inline constexpr const char16_t* ardourName = u"Ardour";
+
     // How the host answers the view's resizeView.
     enum class ViewResizing
     {
@@ -157,6 +161,10 @@ namespace raw_vst3
         // the view's size when the window was first laid out (its smallest),
         // and the view then gets onSize with the window's size.
         windowWithMinimum,
+
+        // As hosts that follow the view's requests do: the window takes the
+        // asked size, whatever the view's first size was.
+        window,
 
         // The request changes nothing.
         ignored
@@ -212,7 +220,9 @@ namespace raw_vst3
         HostWindow& getWindow() noexcept          { return window; }
         juce::Point<int> getFirstSize() const     { return firstSize; }
         juce::Point<int> getSmallest() const      { return smallest; }
-        int getResizeRequests() const noexcept    { return resizeRequests; }
+
+        // The sizes the view asked for, in turn.
+        const std::vector<juce::Point<int>>& getRequests() const noexcept   { return requests; }
 
         // The view's own size (the plug-in's editor).
         juce::Point<int> viewSize() const
@@ -259,9 +269,9 @@ namespace raw_vst3
             if (requester != view || newSize == nullptr)
                 return kInvalidArgument;
 
-            ++resizeRequests;
+            requests.push_back ({ newSize->getWidth(), newSize->getHeight() });
 
-            if (resizing == ViewResizing::windowWithMinimum && ! allocating)
+            if (resizing != ViewResizing::ignored && ! allocating)
                 give ({ newSize->getWidth(), newSize->getHeight() });
 
             return kResultTrue;
@@ -311,7 +321,7 @@ namespace raw_vst3
         IPlugView* view = nullptr;
         bool attachedToWindow = false, allocationPending = false, allocating = false;
         juce::Point<int> firstSize, smallest { 1, 1 };
-        int resizeRequests = 0;
+        std::vector<juce::Point<int>> requests;
     };
 
    #pragma GCC diagnostic pop

@@ -39,8 +39,9 @@ TEST_F (HostedVst3Editor, HostWindowResizedToAnyShapeEndsAtThePagesProportions)
     std::unique_ptr<AudioProcessorEditor> editor (instance->createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
 
-    // The view's first size is its smallest; on screen it asks for the size it opens at.
-    EXPECT_EQ (editor->getBounds(), Rectangle<int> (0, 0, 452, 276));
+    // JUCE's host names itself after its program, not as Ardour does: the
+    // view's first size is the size the editor opens at, with nothing to ask.
+    EXPECT_EQ (editor->getBounds(), Rectangle<int> (0, 0, 1148, 700));
 
     struct Case { const char* what; int w, h; int expectedW, expectedH; };
     const Case cases[] =

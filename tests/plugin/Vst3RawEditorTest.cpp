@@ -2,12 +2,13 @@
 #include "RawVst3Editor.h"
 #include "support/GuiHost.h"
 #include "editor/PageDesign.h"
+#include <algorithm>
 
 // The built VST3 module's editor in two hosts that are not built on JUCE, in a
 // real X window: one that behaves as Ardour does (its window takes the sizes
 // the view asks for, never less than the view's size when the window was first
-// laid out, and gives the view onSize with its own sizes), and one that
-// ignores the view's requests. Whatever size the host keeps, the window shows
+// laid out, and gives the view onSize with its own sizes) and names itself as
+// Ardour does, and one that ignores the view's requests. Whatever size the host keeps, the window shows
 // the page whole at the largest area of its proportions, nothing of the closed
 // keyboard drawer below its handle, and the resize corner at the bottom right
 // corner of the editor's shown part. What is checked is read from the window's
@@ -113,7 +114,7 @@ namespace
         }
 
         Module module { VANTOREL_VST3_BINARY };
-        HostApplication application;
+        HostApplication application { ardourName };
         Instance instance { module, application };
     };
 
@@ -157,8 +158,9 @@ TEST_F (RawHostedEditor, PageNoLongerCutOffOrUnderlaidByTheDrawerAtSizesTheHostK
 }
 
 // Ardour's window never gets smaller than the view's size when it was first
-// laid out. The view's first size is the editor's smallest, and the editor
-// asks for the size it opens at once it is on screen: then a size of any
+// laid out. In a host named as Ardour names itself, the view's first size is
+// the editor's smallest, and the editor asks for the size it opens at once it
+// is on screen: then a size of any
 // shape the host's window is given ends at the proportional size nearest to
 // it, where it ended at the opening size before.
 TEST_F (RawHostedEditor, RequestsOfAnyShapeNoLongerEndAtTheOpeningSize)
@@ -191,5 +193,73 @@ TEST_F (RawHostedEditor, RequestsOfAnyShapeNoLongerEndAtTheOpeningSize)
         EXPECT_TRUE (host.runUntil ([&] { return at ({ c.expectedW, c.expectedH }); }, 10000))
             << "view " << str (host.viewSize()) << ", window " << str (host.getWindow().getSize());
         EXPECT_TRUE (settlesWhole (host));
+    }
+}
+
+// Only a host that keeps the view's first size as its window's smallest for
+// good (Ardour, and Mixbus, which is built on it) gets the editor first at its
+// smallest size. Any other host reads the size the editor opens at as the
+// view's first size and is asked for no other size: it never sees the editor
+// jump from the smallest size to its own, and one that ignores the view's
+// requests does not keep it small. (JUCE's wrapper asks for the view's size
+// once when it is attached, in every host.) Each host opens the editor twice,
+// the second time after giving the first one 975 x 595, the size the second
+// opens at.
+TEST_F (RawHostedEditor, OtherHostsNoLongerSeeTheEditorOpenAtItsSmallestSize)
+{
+    struct Case { const char* what; const char16_t* name; ViewResizing resizing; bool smallestFirst; };
+    const Case cases[] =
+    {
+        { "Ardour",                    ardourName,             ViewResizing::windowWithMinimum, true },
+        { "Mixbus",                    u"Mixbus32C",           ViewResizing::windowWithMinimum, true },
+        { "another host, following",   u"Vantorel test host",  ViewResizing::window,            false },
+        { "another host, ignoring",    u"Vantorel test host",  ViewResizing::ignored,           false },
+        { "no name, ignoring",         u"",                    ViewResizing::ignored,           false },
+    };
+
+    const juce::Point<int> smallest (452, 276), given (975, 595);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        HostApplication named (c.name);
+        Instance hosted (module, named);
+        ASSERT_TRUE (hosted.usable());
+
+        for (const auto opensAt : { juce::Point<int> (1148, 700), given })
+        {
+            SCOPED_TRACE ("opens at " + str (opensAt));
+            EditorHost host (hosted, c.resizing);
+            ASSERT_TRUE (host.usable());
+            EXPECT_EQ (host.getFirstSize(), c.smallestFirst ? smallest : opensAt) << str (host.getFirstSize());
+
+            const auto at = [&] (juce::Point<int> size)
+            {
+                return host.viewSize() == size && host.getWindow().getSize() == size;
+            };
+
+            EXPECT_TRUE (host.runUntil ([&] { return at (opensAt); }, 10000))
+                << "view " << str (host.viewSize()) << ", window " << str (host.getWindow().getSize());
+
+            host.give (given);
+            EXPECT_TRUE (host.runUntil ([&] { return at (given); }, 10000))
+                << "view " << str (host.viewSize()) << ", window " << str (host.getWindow().getSize());
+
+            juce::String asked;
+
+            for (const auto r : host.getRequests())
+                asked << str (r) << "; ";
+
+            const auto askedOnlyFor = [&] (juce::Point<int> size)
+            {
+                return std::all_of (host.getRequests().begin(), host.getRequests().end(),
+                                    [size] (juce::Point<int> r) { return r == size; });
+            };
+
+            if (c.smallestFirst)
+                EXPECT_NE (std::find (host.getRequests().begin(), host.getRequests().end(), opensAt), host.getRequests().end()) << asked;
+            else
+                EXPECT_TRUE (askedOnlyFor (opensAt)) << asked;
+        }
     }
 }
