@@ -63,8 +63,10 @@ public:
     // shut-down).
     void flush();
 
-    // How long the worker sleeps at most without a push waking it.
-    static constexpr int waitTimeoutMs = 100;
+    // How long the worker sleeps at most without a push waking it (it looks
+    // once more then; stopSending wakes it too). An idle worker wakes only
+    // this often.
+    static constexpr int waitTimeoutMs = 1000;
 
     // Tests: another longest sleep (from the next one on), and whether the
     // worker sleeps now, after its last look found nothing waiting.
