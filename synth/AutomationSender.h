@@ -139,7 +139,7 @@ private:
     std::atomic<bool> workerAsleep { false };
     WakeSemaphore wake;
     std::atomic<int> waitTimeout { waitTimeoutMs };
-    std::atomic<bool> sleeping { false };
+    std::atomic<bool> sleeping { false };   // in the wait after a look that found nothing
 
     std::vector<Taken> taken;   // under sendLock
     juce::CriticalSection sendLock;   // one pass at a time (the worker's or a flush's)
