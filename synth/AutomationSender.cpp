@@ -32,8 +32,18 @@ void AutomationSender::startSending()
 void AutomationSender::stopSending()
 {
     signalThreadShouldExit();
-    wake.signal();
+    wake.post();
     stopThread (2000);
+}
+
+void AutomationSender::setWaitTimeoutForTests (int milliseconds) noexcept
+{
+    waitTimeout.store (milliseconds, std::memory_order_relaxed);
+}
+
+bool AutomationSender::sleepingForTests() const noexcept
+{
+    return sleeping.load (std::memory_order_acquire);
 }
 
 //==============================================================================
@@ -52,6 +62,24 @@ void AutomationSender::push (int index, int value) noexcept
     if (! isPositiveAndBelow (index, HostParam::count))
         return;
 
+    storeChange (index, value);
+    wakeWorker();
+}
+
+void AutomationSender::wakeWorker() noexcept
+{
+    // Either the worker's last look before it sleeps comes after this fence
+    // and finds the change stored above, or its flag is seen here: no wake-up
+    // is lost. Only the push that clears the flag posts, so the semaphore's
+    // count stays at one at most however many pushes come.
+    std::atomic_thread_fence (std::memory_order_seq_cst);
+
+    if (workerAsleep.load (std::memory_order_relaxed) && workerAsleep.exchange (false, std::memory_order_acq_rel))
+        wake.post();
+}
+
+void AutomationSender::storeChange (int index, int value) noexcept
+{
     const Word number = nextNumber();
     int payload = value;
 
@@ -239,15 +267,26 @@ void AutomationSender::flush()
 
 void AutomationSender::run()
 {
-    auto lastBusy = Time::getMillisecondCounter() - (uint32) idleAfterMs;
-
     while (! threadShouldExit())
     {
-        const bool busy = Time::getMillisecondCounter() - lastBusy < (uint32) idleAfterMs;
-        wake.wait (busy ? busyPollMs : idlePollMs);
+        // Asleep from here, unless the last look below finds something: a
+        // push from now on wakes the worker.
+        workerAsleep.store (true, std::memory_order_relaxed);
+        std::atomic_thread_fence (std::memory_order_seq_cst);
 
         if (sendPending())
-            lastBusy = Time::getMillisecondCounter();
+        {
+            // Awake after all. A push that cleared the flag first posts: that
+            // post is taken here, so that the count does not grow.
+            if (! workerAsleep.exchange (false, std::memory_order_acq_rel))
+                wake.wait (waitTimeout.load (std::memory_order_relaxed));
+
+            continue;
+        }
+
+        sleeping.store (true, std::memory_order_release);
+        wake.wait (waitTimeout.load (std::memory_order_relaxed));
+        sleeping.store (false, std::memory_order_release);
     }
 
     sendPending();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "synth/SynthTypes.h"
+#include "synth/WakeSemaphore.h"
 #include <juce_core/juce_core.h>
 #include <array>
 #include <atomic>
@@ -12,10 +13,12 @@ class MidiCntrState;
 // Host automation that arrives on a thread other than the message thread (the
 // audio thread above all) is stored at once by the processor; what follows,
 // the MIDI to the synthesizer and the message for the editor, is left to this
-// worker. push() is wait-free: it takes no lock, allocates nothing and signals
-// nothing the worker could hold; it writes a few atomic words. The worker
-// looks for new changes every busyPollMs while automation comes, every
-// idlePollMs once none has come for idleAfterMs.
+// worker. push() is wait-free: it takes no lock and allocates nothing; it
+// writes a few atomic words and, when the worker has declared itself asleep,
+// wakes it through a semaphore that never makes the poster wait. The worker
+// sleeps until a push wakes it (or waitTimeoutMs passes), so it costs nothing
+// while no automation comes and sends the first change after a quiet time at
+// once.
 //
 // Each host parameter has one entry: its latest value not yet sent, with its
 // number in the order of all pushes. A pass of the worker takes every entry
@@ -60,7 +63,15 @@ public:
     // shut-down).
     void flush();
 
-    static constexpr int busyPollMs = 2, idlePollMs = 10, idleAfterMs = 1000;
+    // How long the worker sleeps at most without a push waking it (it looks
+    // once more then; stopSending wakes it too). An idle worker wakes only
+    // this often.
+    static constexpr int waitTimeoutMs = 1000;
+
+    // Tests: another longest sleep (from the next one on), and whether the
+    // worker sleeps now, after its last look found nothing waiting.
+    void setWaitTimeoutForTests (int milliseconds) noexcept;
+    bool sleepingForTests() const noexcept;
 
 private:
     using Word = juce::uint64;
@@ -89,6 +100,8 @@ private:
     };
 
     Word nextNumber() noexcept;
+    void storeChange (int index, int value) noexcept;
+    void wakeWorker() noexcept;
     static void store (std::atomic<Word>& slot, Word number, int payload) noexcept;
     bool take (std::atomic<Word>& slot, Word bound, int target);
     void takeDataEntries (Word bound);
@@ -121,7 +134,13 @@ private:
     std::atomic<Word> sentBelow { 1 };
     std::atomic<bool> passRunning { false };
 
+    // Set by the worker before its last look for changes, cleared by the push
+    // that then wakes it (the first one only) or by the worker itself.
+    std::atomic<bool> workerAsleep { false };
+    WakeSemaphore wake;
+    std::atomic<int> waitTimeout { waitTimeoutMs };
+    std::atomic<bool> sleeping { false };   // in the wait after a look that found nothing
+
     std::vector<Taken> taken;   // under sendLock
-    juce::WaitableEvent wake;
     juce::CriticalSection sendLock;   // one pass at a time (the worker's or a flush's)
 };

@@ -724,6 +724,70 @@ TEST (Threads, HostAutomationNoLongerWaitsForAHeldWorker)
 }
 
 //==============================================================================
+// Host automation after a quiet time: the automation worker sleeps with a
+// timer far longer than the test waits, so only a push can wake it. Once it
+// has sent everything and gone to sleep, each kind of change a host thread
+// makes (one that goes out as an NRPN of its own, a plain controller, a data
+// entry on the NRPN the host selected, a program change) still reaches the
+// synthesizer. The worker once only looked for changes every few
+// milliseconds: an idle plug-in kept waking to find nothing, and the first
+// change after a quiet second waited for the next look.
+TEST (Threads, HostAutomationAfterAQuietTimeNoLongerWaitsForATimer)
+{
+    using namespace HostParam;
+    Plugin p;
+    auto& sender = p.processor->getAutomationSender();
+    sender.stopSending();
+    sender.setWaitTimeoutForTests (60 * 60 * 1000);
+    sender.startSending();
+
+    const int oldByte = p.editByte (20), nrpn = SimulatedSynth::nrpnNumberOf (20);
+    const int firstByte = (oldByte + 1) % (p.maxValue (20) + 1), secondByte = (oldByte + 2) % (p.maxValue (20) + 1);
+    ASSERT_NE (firstByte, secondByte);
+
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<int, int>> before;   // sent and done with before the quiet time
+        std::pair<int, int> after;
+        std::function<bool()> arrived;
+    };
+
+    const Case cases[] =
+    {
+        { "a program parameter", { { 20, firstByte } }, { 20, secondByte },
+          [&] { return p.synth.editByte (20) == secondByte; } },
+        { "a controller", { { firstController + 74, 10 } }, { firstController + 74, 99 },
+          [&] { return p.synth.controllerValue (74) == 99; } },
+        { "a data entry", { { firstController + 99, nrpn >> 7 }, { firstController + 98, nrpn & 0x7f }, { firstController + 6, firstByte >> 7 } },
+          { firstController + 38, firstByte & 0x7f }, [&] { return p.synth.editByte (20) == firstByte; } },
+        { "a program change", { { program, 3 } }, { program, 5 },
+          [&] { return p.synth.currentProgram() == 5; } },
+    };
+
+    const auto fromHostThread = [&] (std::pair<int, int> call)
+    {
+        const float value = (float) call.second / (float) RavlexAudioProcessor::hostRange (call.first, p.state());
+        std::thread ([&] { p.processor->setParameter (call.first, value); }).join();
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        for (const auto& call : c.before)
+            fromHostThread (call);
+
+        // Everything sent, and the worker asleep since its last look.
+        ASSERT_TRUE (p.until ([&] { return sender.isIdle() && sender.sleepingForTests(); }))
+            << "what came before (also pushed while the worker slept) was never sent";
+
+        fromHostThread (c.after);
+        EXPECT_TRUE (p.until (c.arrived, 60000));
+    }
+}
+
+//==============================================================================
 // Host automation past a full queue: the automation worker is held while a
 // host thread sends more changes than its queue once held (8,191), then one
 // of the sequences below, where the order of the host's calls matters. The
