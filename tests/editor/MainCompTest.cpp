@@ -367,7 +367,7 @@ TEST (MainComp, ConnectionCheckOpensOnlyWithoutUsableSettings)
         {
             auto* check = first.mainComp().getConnectionCheck();
             return check != nullptr && check->isNotConnected();
-        }, 1000));
+        }));
         EXPECT_TRUE (state.scanning.load());
     }
 
@@ -441,7 +441,7 @@ TEST (MainComp, ProgressOverlayIsRemovedAfterItsOwnCancelClick)
     EXPECT_EQ (state.transferMode.load(), TransferMode::none);
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
 
-    ASSERT_TRUE (pumpUntil ([&] { return watch == nullptr; }, 1000));
+    ASSERT_TRUE (pumpUntil ([&] { return watch == nullptr; }));
     EXPECT_EQ (main.getNumOverlaysAwaitingDeletion(), 0);
 }
 
@@ -511,7 +511,7 @@ TEST (MainComp, WriteDialogOpensForTheEditBufferAndBlocksOtherOverlays)
     EXPECT_FALSE (main.writeDialogOpen);
     EXPECT_EQ (main.getWriteDialog(), nullptr);
     EXPECT_NE (watch, nullptr);
-    ASSERT_TRUE (pumpUntil ([&] { return watch == nullptr; }, 1000));
+    ASSERT_TRUE (pumpUntil ([&] { return watch == nullptr; }));
 }
 
 TEST (MainComp, BankPageCoversTheEditorPageAndReturnsFromTheSequencer)

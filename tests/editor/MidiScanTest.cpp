@@ -84,7 +84,7 @@ TEST (ConnectionCheck, SearchFindsTheAnsweringPairKeepsItOpenSavedAndRecordsThat
     // A click on the box closes it.
     juce::Component::SafePointer<MIDI_scan> watch (&scan);
     mouse::click (scan, { 200, 40 });
-    ASSERT_TRUE (pumpUntil ([&] { return watch == nullptr; }, 1000));
+    ASSERT_TRUE (pumpUntil ([&] { return watch == nullptr; }));
     EXPECT_FALSE (rig.state().scanning.load());
     EXPECT_TRUE (ports.isInputOpen() && ports.isOutputOpen());
 }
@@ -171,7 +171,7 @@ TEST (ConnectionCheck, ClosedInTheMiddleOfItsSearchItGivesTheOldPortsBack)
     ASSERT_TRUE (pumpUntil ([&] { return scan.getNumPairsProbed() >= 2; }, searchWait));
 
     rig.main().showMidiScan (false);
-    ASSERT_TRUE (pumpUntil ([&] { return watch == nullptr; }, 1000));
+    ASSERT_TRUE (pumpUntil ([&] { return watch == nullptr; }));
 
     EXPECT_FALSE (rig.state().scanning.load());
     EXPECT_TRUE (rig.ports().isInputOpen() && rig.ports().isOutputOpen());
