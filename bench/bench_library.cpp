@@ -208,8 +208,11 @@ int main()
 
         while (saves < 10 || seconds < 1.0)
         {
+            // The page read the file as it was; then the other instance wrote.
+            MemoryBlock read;
+            FileMan::replaceFileSafely (defaultFile, image.getData(), image.getSize());
+            shared.read (read);
             FileMan::replaceFileSafely (defaultFile, othersImage.getData(), othersImage.getSize());
-            shared.wroteAs (records);
 
             const auto start = std::chrono::steady_clock::now();
             allMerged = shared.write (pageLibrary) && allMerged;

@@ -1,4 +1,5 @@
 #include "editor/AboutPanel.h"
+#include "editor/ResizeCorner.h"
 #include "editor/EditorImages.h"
 
 using namespace juce;
@@ -37,7 +38,7 @@ void AboutPanel::timerCallback()
 
 bool AboutPanel::canModalEventBeSentToComponent (const Component* target)
 {
-    return dynamic_cast<const ResizableCornerComponent*> (target) != nullptr;
+    return ResizeCorner::passesModalPressesTo (target);
 }
 
 void AboutPanel::mouseDown (const MouseEvent&)

@@ -21,7 +21,6 @@ public:
     // the last one that takes clicks, the channel label, ends at 555. (The
     // status text beyond it may be cut off.)
     static constexpr int neededWidth = 560;
-    static constexpr int height = 23;
 
     explicit AppBar (MidiCntrState& state);
     ~AppBar() override;

@@ -83,7 +83,7 @@ void MainComp::buildUi()
     appBar = std::make_unique<AppBar> (state);
     appBar->setVisible (true);
     addAndMakeVisible (*appBar);
-    appBar->setBounds (0, 0, designWidth, topBarHeight);
+    appBar->setBounds (0, 0, PageDesign::width, PageDesign::topBarHeight);
 
     for (auto* button : appBar->getButtons())
         button->addListener (this);
@@ -102,7 +102,7 @@ void MainComp::buildUi()
 
     refreshFromEditBuffer();
 
-    setBounds (getX(), getY(), designWidth, designHeight);
+    setBounds (getX(), getY(), PageDesign::width, PageDesign::height);
 
     if (! state.editorShownOnce.load() && ! writeDialogOpen)
         showAboutPanel (true, firstOpeningAboutMs);
@@ -117,12 +117,12 @@ void MainComp::buildUi()
 void MainComp::layoutPages()
 {
     const int w = getWidth();
-    const float s = (float) ((double) w / (double) designWidth);
+    const float s = PageDesign::scaleFor (w);
 
     processor->guiScale = s;
 
     // The top bar keeps its pixels; an editor too narrow for them draws it smaller.
-    PixelFit::place (*appBar, { appBar->getX(), appBar->getY(), w, topBarHeight }, PixelFit::factor (w, AppBar::neededWidth));
+    PixelFit::place (*appBar, { appBar->getX(), appBar->getY(), w, PageDesign::topBarHeight }, PixelFit::factor (w, AppBar::neededWidth));
 
     keyboardDrawer->setScale (s);
     const int k = keyboardDrawer->getY();
@@ -136,18 +136,16 @@ void MainComp::layoutPages()
     if (bankPageShown)
     {
         // The strip of the editor page above the bank page follows every resize.
-        editorPage->setBounds (0, topBarHeight, w, (int) (164.0f * s));
+        editorPage->setBounds (0, PageDesign::topBarHeight, w, (int) (164.0f * s));
         editorPage->setScale (s);
 
         const float fit = PixelFit::factor (w, BankComp::neededWidth);
         PixelFit::layOut (*bankPage, w, k - 24, fit, [this] (int pw, int ph) { bankPage->layoutPage (pw, ph); });
-        bankPage->setAlwaysOnTop (false);
-        bankPage->setAlwaysOnTop (true);
     }
     else if (pageCode == editorPageCode)
     {
         sequencerPage->setVisible (false);
-        editorPage->setBounds (0, topBarHeight, w, k - topBarHeight);
+        editorPage->setBounds (0, PageDesign::topBarHeight, w, k - PageDesign::topBarHeight);
         editorPage->setScale (s);
 
         if (! editorPage->isVisible())
@@ -156,7 +154,7 @@ void MainComp::layoutPages()
 
     if (pageCode == sequencerPageCode)
     {
-        sequencerPage->setBounds (0, topBarHeight, w, k - topBarHeight);
+        sequencerPage->setBounds (0, PageDesign::topBarHeight, w, k - PageDesign::topBarHeight);
         sequencerPage->setScale (s);
         sequencerPage->setVisible (true);
 
@@ -172,7 +170,7 @@ void MainComp::layoutPages()
     }
 
     layoutOverlays();
-    keepOverlaysInFront();
+    bringKeyboardToFront();
 }
 
 void MainComp::layoutOverlays()
@@ -217,7 +215,7 @@ void MainComp::placeMagnifiedView (int section)
 void MainComp::layoutWriteDialog()
 {
     const float fit = PixelFit::factor (getWidth(), WriteSnd::neededWidth);
-    const int height = keyboardDrawer->getY() - topBarHeight;
+    const int height = keyboardDrawer->getY() - PageDesign::topBarHeight;
 
     PixelFit::layOut (*writeDialog, getWidth(), height, fit, [this] (int pw, int ph) { writeDialog->layoutPage (pw, ph); });
 }
@@ -226,7 +224,7 @@ void MainComp::layoutMidiSetup (bool placeChildren)
 {
     const int w = getWidth(), h = getHeight();
     const float fit = jmin (PixelFit::factor (w, MIDI_Setup::neededWidth),
-                            PixelFit::factor (h - topBarHeight, MIDI_Setup::neededHeight));
+                            PixelFit::factor (h - PageDesign::topBarHeight, MIDI_Setup::neededHeight));
 
     PixelFit::layOut (*midiSetup, w, h, fit, [this, placeChildren] (int pw, int ph)
     {
@@ -235,30 +233,6 @@ void MainComp::layoutMidiSetup (bool placeChildren)
         else
             midiSetup->setBounds (midiSetup->getX(), midiSetup->getY(), pw, ph);
     });
-}
-
-void MainComp::keepOverlaysInFront()
-{
-    // The keyboard drawer comes to front at every layout and after every drag
-    // of its own; these stay in front of it, each in front of the one before.
-    const auto raise = [] (Component* overlay)
-    {
-        if (overlay != nullptr)
-        {
-            overlay->setAlwaysOnTop (false);
-            overlay->setAlwaysOnTop (true);
-        }
-    };
-
-    raise (midiSetup.get());
-    raise (writeDialog.get());   // "WRITE" stays reachable above the MIDI setup page
-
-    if (magnifiedView->isVisible())
-        raise (magnifiedView.get());
-
-    raise (connectionCheck.get());
-    raise (progressOverlay.get());
-    raise (aboutPanel.get());
 }
 
 void MainComp::resized()
@@ -326,7 +300,7 @@ void MainComp::showBankPage (bool show)
     }
     else
     {
-        bankPage->setBounds (0, topBarHeight, 10, 10);
+        bankPage->setBounds (0, PageDesign::topBarHeight, 10, 10);
     }
 
     bankPage->setVisible (show);
@@ -357,17 +331,17 @@ void MainComp::showAboutPanel (bool show, int autoCloseMs)
         aboutPanel = std::make_unique<AboutPanel> (autoCloseMs);
         addChildComponent (*aboutPanel);
         aboutPanel->setBounds (0, 0, getWidth(), getHeight());
-        aboutPanel->setAlwaysOnTop (true);
         aboutPanel->addChangeListener (this);
         aboutPanel->enterModalStateWhileShown();
         layoutOverlays();
-        keepOverlaysInFront();
     }
     else if (aboutPanel != nullptr)
     {
         aboutPanel->close();
         retire (aboutPanel);
     }
+
+    bringKeyboardToFront();
 }
 
 void MainComp::showMidiSetup (bool show)
@@ -395,9 +369,8 @@ void MainComp::showMidiSetup (bool show)
             midiSetup->outputOpen = ports->outputOpen.load();
         }
 
-        midiSetup->toFront (false);
         layoutMidiSetup (true);
-        keepOverlaysInFront();
+        bringKeyboardToFront();
 
         state.checkConnection();
     }
@@ -405,6 +378,7 @@ void MainComp::showMidiSetup (bool show)
     {
         state.loadOrSavePortSettings (1);
         retire (midiSetup);
+        bringKeyboardToFront();
     }
 }
 
@@ -427,19 +401,19 @@ void MainComp::showWriteDialog (bool show)
                                                   presetBank.getCurrentByte (ProgramLayout::categoryByte));
         addChildComponent (*writeDialog);
         writeDialog->grid->setContent (0, bank);
-        writeDialog->toFront (false);
         writeDialog->addChangeListener (this);
         writeDialog->writeButton->addChangeListener (this);
         writeDialog->cancelButton->addChangeListener (this);
         writeDialog->grid->showSelectedRow (program);
         layoutWriteDialog();
         writeDialog->setVisible (true);
-        keepOverlaysInFront();
     }
     else
     {
         retire (writeDialog);
     }
+
+    bringKeyboardToFront();
 }
 
 void MainComp::showMidiScan (bool show)
@@ -453,14 +427,14 @@ void MainComp::showMidiScan (bool show)
         connectionCheck = std::make_unique<MIDI_scan> (&getState());
         addChildComponent (*connectionCheck);
         connectionCheck->addChangeListener (this);
-        connectionCheck->setAlwaysOnTop (true);
         connectionCheck->setVisible (true);
-        keepOverlaysInFront();
     }
     else
     {
         retire (connectionCheck);
     }
+
+    bringKeyboardToFront();
 }
 
 void MainComp::openLibrarian()
@@ -498,9 +472,32 @@ void MainComp::hideLibrarian()
 
 void MainComp::bringKeyboardToFront()
 {
-    keyboardDrawer->setAlwaysOnTop (false);
-    keyboardDrawer->setAlwaysOnTop (true);
-    keepOverlaysInFront();
+    // Clearing and setting a child's always-on-top flag brings it in front of
+    // its siblings; raised in this order, each ends in front of the one before.
+    const auto raise = [] (Component* child)
+    {
+        if (child != nullptr)
+        {
+            child->setAlwaysOnTop (false);
+            child->setAlwaysOnTop (true);
+        }
+    };
+
+    // What the drawer covers when it is used.
+    if (bankPageShown)
+        raise (bankPage.get());
+
+    raise (midiSetup.get());
+    raise (writeDialog.get());   // "WRITE" stays reachable above the bank page and the MIDI setup page
+    raise (keyboardDrawer.get());
+
+    // What stays in front of the drawer.
+    if (magnifiedView->isVisible())
+        raise (magnifiedView.get());
+
+    raise (connectionCheck.get());
+    raise (progressOverlay.get());
+    raise (aboutPanel.get());
 }
 
 //==============================================================================
@@ -516,11 +513,10 @@ void MainComp::startTransfer (int transferMode, int bank)
     state.transferActive = true;
     state.transferMode = transferMode;
 
-    progressOverlay->setAlwaysOnTop (true);
     progressOverlay->getCancelButton().addChangeListener (this);
     progressOverlay->enterModalState (true);
     layoutOverlays();
-    keepOverlaysInFront();
+    bringKeyboardToFront();
 
     if (transferMode == TransferMode::receiveBank || transferMode == TransferMode::receiveAllBanks)
     {
@@ -546,6 +542,7 @@ void MainComp::endTransfer()
 
         // Often called from inside the overlay's own "CANCEL" click.
         retire (progressOverlay);
+        bringKeyboardToFront();
     }
 }
 
@@ -713,9 +710,8 @@ void MainComp::openSection (int code)
         }
     }
 
-    magnifiedView->toFront (false);
     magnifiedView->setVisible (true);
-    keepOverlaysInFront();
+    bringKeyboardToFront();
 }
 
 void MainComp::closeSection()
@@ -723,6 +719,7 @@ void MainComp::closeSection()
     magnifiedView->setVisible (false);
     magnifiedView->setControlsShowing (false);
     editorPage->setControlsShowing (true);
+    bringKeyboardToFront();
 }
 
 void MainComp::sequencerCommand (int command, int track)
@@ -734,7 +731,7 @@ void MainComp::sequencerCommand (int command, int track)
     }
     else if (command == SeqPanelCommand::singleTrack)
     {
-        editorPage->setTopLeftPosition (-2000, topBarHeight);
+        editorPage->setTopLeftPosition (-2000, PageDesign::topBarHeight);
         editorPage->setVisible (false);
         sequencerPage->showSingleTrack (track);
     }
@@ -903,11 +900,7 @@ void MainComp::qelbutStateChanged (QelBut* button)
     }
 
     if (writeDialogOpen && writeDialog != nullptr && button == writeDialog->cancelButton.get())
-    {
-        keyboardDrawer->setScale (processor->guiScale.load());
-        writeDialogOpen = false;
-        retire (writeDialog);
-    }
+        showWriteDialog (false);
 }
 
 void MainComp::changeListenerCallback (ChangeBroadcaster* source)

@@ -6,6 +6,7 @@
 #include "editor/DeferredDeleter.h"
 #include "editor/MIDI_Setup.h"
 #include "editor/MIDI_scan.h"
+#include "editor/PageDesign.h"
 #include "editor/ProgBar.h"
 #include "editor/QelBut.h"
 #include "editor/WindowShownWatch.h"
@@ -59,9 +60,6 @@ public:
     static constexpr int bankPageOverlay = 103;
     static constexpr int midiSetupOverlay = 104;
 
-    static constexpr int designWidth = 1148;
-    static constexpr int designHeight = 700;
-    static constexpr int topBarHeight = 23;
     static constexpr int firstOpeningAboutMs = 2000;
 
     // The sequencer page's miniature of the editor page: 456 / 1148.
@@ -85,13 +83,14 @@ public:
     // host hides the window holding this editor (it goes with the editor).
     void openLibrarian();
 
-    // The drawer in front of the pages, and the overlays in front of it.
+    // The one stacking rule of the children, applied after every layout,
+    // every press and snap of the keyboard drawer and every opening or
+    // closing of an overlay. The drawer comes in front of what it covers when
+    // used: the pages, the bank page, the MIDI setup page and the write dialog
+    // (in that order, each in front of the one before). The magnified view,
+    // the connection check, the progress overlay and the about panel stay in
+    // front of the drawer, in that order.
     void bringKeyboardToFront();
-
-    // The overlays that exist (MIDI setup page, write dialog, magnified view
-    // while open, connection check, progress overlay, about panel) in front
-    // of the keyboard drawer and of each other, in that order.
-    void keepOverlaysInFront();
     void deletePanels();
 
     // Every page shows the whole edit buffer again.

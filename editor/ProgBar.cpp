@@ -1,4 +1,5 @@
 #include "editor/ProgBar.h"
+#include "editor/ResizeCorner.h"
 
 using namespace juce;
 
@@ -40,7 +41,7 @@ void ProgBar::layoutBox (int width, int height)
 
 bool ProgBar::canModalEventBeSentToComponent (const Component* target)
 {
-    return dynamic_cast<const ResizableCornerComponent*> (target) != nullptr;
+    return ResizeCorner::passesModalPressesTo (target);
 }
 
 ProgBar::~ProgBar() = default;

@@ -1,27 +1,16 @@
 #include "editor/RavlexAudioProcessorEditor.h"
 #include "editor/MainComp.h"
+#include "editor/ResizeCorner.h"
 #include "synth/RavlexAudioProcessor.h"
 #include "synth/HostRouting.h"
 #include "synth/NativeWindows.h"
 
 using namespace juce;
 
-namespace
-{
-    // The resize corner takes presses on its whole square, not only on and
-    // below its diagonal: it lies over the keyboard drawer's strip, and a
-    // press beside the grip must not start a drag of the drawer instead.
-    class ResizeCorner : public ResizableCornerComponent
-    {
-    public:
-        using ResizableCornerComponent::ResizableCornerComponent;
-        bool hitTest (int, int) override   { return true; }
-    };
-}
-
 RavlexAudioProcessorEditor::RavlexAudioProcessorEditor (RavlexAudioProcessor& p)
     : AudioProcessorEditor (p), processor (p),
-      tooltipDelayMs (p.getState().getHostRouting().tooltipDelayMs())
+      tooltipDelayMs (p.getState().getHostRouting().tooltipDelayMs()),
+      openingSize (proportionalSize (p.editorWidth.load(), p.editorHeight.load()))
 {
     // Whatever JUCE's X11 code meets in the host's windows, the host's own X
     // error handler (which ends many hosts) never hears of it.
@@ -39,13 +28,14 @@ RavlexAudioProcessorEditor::RavlexAudioProcessorEditor (RavlexAudioProcessor& p)
     corner->setAlwaysOnTop (true);   // above every page and overlay, at every size
 
     constrainer->setSizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
-    constrainer->setFixedAspectRatio (aspectRatio);
+    constrainer->setFixedAspectRatio (PageDesign::aspectRatio);
 
     // The host may resize the editor from its own window frame, within the same limits.
     setResizable (true, false);
     setConstrainer (constrainer.get());
 
-    const auto size = proportionalSize (processor.editorWidth.load(), processor.editorHeight.load());
+    opening = p.getState().getHostRouting().opensEditorAtSmallestSize() && openingSize != proportionalSize (0, 0);
+    const auto size = opening ? proportionalSize (0, 0) : openingSize;
     setBounds (getX(), getY(), size.x, size.y);
 }
 
@@ -62,45 +52,191 @@ RavlexAudioProcessorEditor::~RavlexAudioProcessorEditor()
 void RavlexAudioProcessorEditor::paint (Graphics& g)
 {
     g.fillAll (Colour (0xff000000));
+
+    // Drawn on screen for the first time: the host has read the first size
+    // and shown its window, so the size it opens at is asked for now.
+    if (opening && ! askedOnScreen)
+    {
+        askedOnScreen = true;
+        triggerAsyncUpdate();
+    }
 }
 
-void RavlexAudioProcessorEditor::resized()
+Rectangle<int> RavlexAudioProcessorEditor::getShownArea() const
 {
-    const int w = getWidth(), h = getHeight();
+    auto area = getLocalBounds();
+
+    if (auto* parent = getParentComponent())
+        area = area.getIntersection (getLocalArea (parent, parent->getLocalBounds()));
+
+    return area;
+}
+
+void RavlexAudioProcessorEditor::layOutChildren()
+{
+    const auto shown = getShownArea();
 
     if (mainComp != nullptr)
-        mainComp->setBounds (mainComp->getX(), mainComp->getY(), w, h);
+        mainComp->setBounds (PageDesign::fitIn (shown.getWidth(), shown.getHeight()) + shown.getPosition());
 
     if (corner != nullptr)
-        corner->setBounds (w - 16, h - 16, 16, 16);
+        corner->setBounds (shown.getRight() - 16, shown.getBottom() - 16, 16, 16);
+}
 
-    processor.editorWidth = w;
-    processor.editorHeight = h;
+//==============================================================================
+void RavlexAudioProcessorEditor::resized()
+{
+    layOutChildren();
 
-    if (! isProportional (w, h))
-        triggerAsyncUpdate();
+    if (! opening)
+    {
+        processor.editorWidth = getWidth();
+        processor.editorHeight = getHeight();
+    }
+
+    if (! askingHost)
+        sizeGiven();
+}
+
+void RavlexAudioProcessorEditor::parentSizeChanged()
+{
+    layOutChildren();
+    checkHostTookRequest();
+}
+
+void RavlexAudioProcessorEditor::parentHierarchyChanged()
+{
+    layOutChildren();
+}
+
+Point<int> RavlexAudioProcessorEditor::sizeWanted (Point<int> current) const
+{
+    if (opening)
+        return openingSize;
+
+    return isProportional (current.x, current.y) ? current : proportionalSize (current.x, current.y);
+}
+
+bool RavlexAudioProcessorEditor::hostShows (Point<int> size) const
+{
+    const Rectangle<int> area (size.x, size.y);
+
+    if (auto* parent = getParentComponent())
+        return getLocalArea (parent, parent->getLocalBounds()) == area;
+
+    return getLocalBounds() == area;
+}
+
+void RavlexAudioProcessorEditor::sizeGiven()
+{
+    const Point<int> size (getWidth(), getHeight());
+
+    // A size given while a request is open is the host's answer to it; any
+    // other starts a new exchange.
+    if (awaitingAnswer)
+        awaitingAnswer = false;
+    else
+        correctionsInARow = 0;
+
+    if (opening)
+    {
+        // Not on screen yet: the size it opens at is asked for once it is.
+        if (! askedOnScreen)
+            return;
+
+        // A size below the smallest in both directions comes from a host
+        // window being laid out or embedded (Ardour's embedding gives 1 x 1):
+        // it is answered with the size the editor opens at. Any other is a
+        // size the host or the user chose, and the opening is over.
+        if (size.x >= minimumWidth || size.y >= minimumHeight)
+            finishOpening();
+    }
+
+    if (size == sizeWanted (size))
+    {
+        settle();
+        return;
+    }
+
+    if (correctionsInARow >= maxCorrectionsInARow)
+    {
+        // The host does not take the sizes asked for: it keeps the one it gives.
+        correctionsInARow = 0;
+        finishOpening();
+        return;
+    }
+
+    triggerAsyncUpdate();
+}
+
+void RavlexAudioProcessorEditor::finishOpening()
+{
+    opening = false;
+    processor.editorWidth = getWidth();
+    processor.editorHeight = getHeight();
 }
 
 void RavlexAudioProcessorEditor::handleAsyncUpdate()
 {
-    const Point<int> current (getWidth(), getHeight());
+    const Point<int> size (getWidth(), getHeight());
+    const auto wanted = sizeWanted (size);
 
-    if (isProportional (current.x, current.y) || current == lastCorrectedSize)
+    if (size == wanted)
+    {
+        checkHostTookRequest();
         return;
+    }
 
-    lastCorrectedSize = current;
-    const auto size = proportionalSize (current.x, current.y);
-    setSize (size.x, size.y);
+    ++correctionsInARow;
+    askHostFor (wanted);
 }
 
+void RavlexAudioProcessorEditor::askHostFor (Point<int> size)
+{
+    askedSize = size;
+    awaitingAnswer = true;
+
+    {
+        // The client wrapper passes the new size on to the host.
+        const ScopedValueSetter<bool> asking (askingHost, true);
+        setSize (size.x, size.y);
+    }
+
+    checkHostTookRequest();
+}
+
+void RavlexAudioProcessorEditor::checkHostTookRequest()
+{
+    // Taken: the host shows the editor at the size asked for (at once, or
+    // later when it resizes its view).
+    if (awaitingAnswer && getWidth() == askedSize.x && getHeight() == askedSize.y && hostShows (askedSize))
+    {
+        awaitingAnswer = false;
+        settle();
+    }
+}
+
+void RavlexAudioProcessorEditor::settle()
+{
+    correctionsInARow = 0;
+
+    // At the size it opens at, which the next editor opens at too.
+    if (opening && getWidth() == openingSize.x && getHeight() == openingSize.y)
+    {
+        processor.editorWidth = getWidth();
+        processor.editorHeight = getHeight();
+    }
+}
+
+//==============================================================================
 Point<int> RavlexAudioProcessorEditor::proportionalSize (int width, int height)
 {
     // A wide, short size keeps its height; every other keeps its width.
-    if (height > 0 && (double) width / (double) height > aspectRatio)
-        width = roundToInt ((double) height * aspectRatio);
+    if (height > 0 && (double) width / (double) height > PageDesign::aspectRatio)
+        width = roundToInt ((double) height * PageDesign::aspectRatio);
 
     width = jlimit (minimumWidth, maximumWidth, width);
-    return { width, jlimit (minimumHeight, maximumHeight, roundToInt ((double) width / aspectRatio)) };
+    return { width, jlimit (minimumHeight, maximumHeight, roundToInt ((double) width / PageDesign::aspectRatio)) };
 }
 
 bool RavlexAudioProcessorEditor::isProportional (int width, int height)
@@ -108,7 +244,7 @@ bool RavlexAudioProcessorEditor::isProportional (int width, int height)
     if (width < minimumWidth || width > maximumWidth || height < minimumHeight || height > maximumHeight)
         return false;
 
-    const double exact = (double) width / aspectRatio;
+    const double exact = (double) width / PageDesign::aspectRatio;
     return height == (int) std::floor (exact) || height == (int) std::ceil (exact);
 }
 

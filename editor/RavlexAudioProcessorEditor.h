@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/EditorLookAndFeel.h"
+#include "editor/PageDesign.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <memory>
 
@@ -13,25 +14,36 @@ class MainComp;
 // tooltips (after the delay of the processor's host routing: 700 ms in the VST3
 // module, 200 ms in the VST2 module). Its only content is the main component.
 //
-// The page is drawn at width / 1148 of its size, so the editor keeps the
-// page's proportions (1148:700) at every size: the corner and the host's own
-// window frame (the editor tells the host it is resizable, with the same
-// limits and proportions) both end there. A size set from outside without
-// them is brought back to the page's proportions a moment later, so that a
-// host's wrapper passes the change on to the host's window.
+// The page is drawn at the largest area of its proportions (1148:700) that
+// fits the part of the editor the host shows, at its top left corner; the
+// rest of the editor stays black, and the resize corner lies at the shown
+// part's bottom right corner. So the page is whole at any size a host gives.
+//
+// The editor asks for the page's proportions too: the corner and the host's
+// own window frame (the editor tells the host it is resizable, with the same
+// limits and proportions) end there, and a size given from outside without
+// them is answered a moment later by asking the host for the proportional size
+// nearest to it. A host that answers maxCorrectionsInARow such requests in a
+// row with other sizes keeps the size it gives.
+//
+// Where the host routing asks for it, the editor first shows itself at its
+// smallest size and asks for the size it opens at once it is on screen: a
+// host that takes the view's first size as the smallest its window may get
+// for good (Ardour's VST3 window; Vst3HostRouting tells such hosts by their
+// name) can then give it every size within the limits. Every other host gets
+// the editor at its opening size straight away.
 class RavlexAudioProcessorEditor : public juce::AudioProcessorEditor,
                                    public juce::ChangeListener,
                                    private juce::AsyncUpdater
 {
 public:
-    static constexpr int designWidth = 1148, designHeight = 700;
     static constexpr int minimumWidth = 452, minimumHeight = 276;
     static constexpr int maximumWidth = 1377, maximumHeight = 840;
-    static constexpr double aspectRatio = (double) designWidth / (double) designHeight;
+    static constexpr int maxCorrectionsInARow = 3;
 
-    // The size at the page's proportions that fits the asked one best: the
-    // asked size's narrower side decides (a wide, short size keeps its
-    // height, a tall, narrow one its width), within the limits.
+    // The size at the page's proportions nearest to the asked one: the asked
+    // size's narrower side decides (a wide, short size keeps its height, a
+    // tall, narrow one its width), within the limits.
     static juce::Point<int> proportionalSize (int width, int height);
 
     // True for a size within the limits whose height is the width's at the
@@ -43,7 +55,17 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void parentSizeChanged() override;
+    void parentHierarchyChanged() override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+    // The part of the editor that the host shows: the editor, cut to its
+    // parent (the host's view of it) where it has one.
+    juce::Rectangle<int> getShownArea() const;
+
+    // True from the construction of an editor that first shows itself at its
+    // smallest size until the host or the user gives it a size of their own.
+    bool isOpening() const noexcept                                  { return opening; }
 
     MainComp& getMainComp() noexcept                                 { return *mainComp; }
     juce::ResizableCornerComponent& getCorner() noexcept             { return *corner; }
@@ -53,6 +75,20 @@ public:
 
 private:
     void handleAsyncUpdate() override;
+
+    // The main component over the page's area, the corner at the shown part's corner.
+    void layOutChildren();
+
+    // The size this editor asks the host for when it has this one.
+    juce::Point<int> sizeWanted (juce::Point<int> current) const;
+
+    // The size given from outside (the host, the corner) is answered.
+    void sizeGiven();
+    void askHostFor (juce::Point<int> size);
+    bool hostShows (juce::Point<int> size) const;
+    void checkHostTookRequest();
+    void settle();
+    void finishOpening();
 
     RavlexAudioProcessor& processor;
     const int tooltipDelayMs;
@@ -65,9 +101,14 @@ private:
     std::unique_ptr<MainComp> mainComp;
     std::unique_ptr<juce::ResizableCornerComponent> corner;
 
-    // The last size brought back to the page's proportions: a host that
-    // insists on it is not asked again and again.
-    juce::Point<int> lastCorrectedSize;
+    // The size the editor opens at (the processor's, at the page's proportions).
+    const juce::Point<int> openingSize;
+    bool opening = false, askedOnScreen = false;
+
+    // The host's answers to the sizes asked for.
+    juce::Point<int> askedSize;
+    bool askingHost = false, awaitingAnswer = false;
+    int correctionsInARow = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RavlexAudioProcessorEditor)
 };

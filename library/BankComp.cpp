@@ -1,4 +1,5 @@
 #include "library/BankComp.h"
+#include "editor/PageDesign.h"
 #include "synth/RavlexAudioProcessor.h"
 
 using namespace juce;
@@ -77,7 +78,7 @@ QelBut* BankComp::getCategoryButton (int category) const noexcept
 void BankComp::layoutPage (int width, int height)
 {
     // The editor's scale, as the main component computes it from the same width.
-    const float s = (float) ((double) width / 1148.0);
+    const float s = PageDesign::scaleFor (width);
     const int m = (int) (13.0f * s);
     const int t = (int) (165.0f * s);
     const int f = t + 40;
@@ -110,7 +111,7 @@ void BankComp::layoutPage (int width, int height)
     place (*okButton, categoryButtons[3]->getX(), f + g - 18);
     grid->setBounds (e, f, 350, g);
 
-    setBounds (0, 23, width, height);
+    setBounds (0, PageDesign::topBarHeight, width, height);
     repaint();
 }
 

@@ -36,7 +36,7 @@ public:
     static constexpr int neededWidth = 870;
 
     // Places everything for the editor's width and the height above the
-    // keyboard drawer: the panel in design coordinates times width / 1148,
+    // keyboard drawer: the panel in design coordinates at the scale of that width,
     // the buttons and the grid in pixels.
     void layoutPage (int width, int height);
 

@@ -244,6 +244,8 @@ void LibClass::showLoadMenu()
 
 void LibClass::loadMenuChosen (int itemId)
 {
+    stagedFromDefault.reset();
+
     if (itemId >= LibraryLoadMenu::synthBankA && itemId < LibraryLoadMenu::synthBankA + ProgramLayout::numSynthBanks)
     {
         if (auto* bank = processor->getState().getSynthBank (itemId - LibraryLoadMenu::synthBankA))
@@ -282,14 +284,29 @@ void LibClass::loadLibraryFile()
         auto& self = *safeThis;
         self.fileDialogRunning = false;
         self.list->clearStaging();
+        self.stagedFromDefault.reset();
 
         if (chosen)
         {
             const File file (self.files->getChosenPath());
             MemoryBlock data;
 
-            if (file.existsAsFile() && file.loadFileAsData (data))
+            if (file == self.defaultLibrary.getFile())
+            {
+                // The shared file is read under its lock, and what the page
+                // takes from it becomes its base when the import is committed.
+                StagedFromDefault fromDefault;
+                fromDefault.baseVersion = self.defaultLibrary.getBaseVersion();
+
+                if (self.defaultLibrary.peek (fromDefault.records))
+                    self.list->fillStagingFromBlock (fromDefault.records, 0);
+
+                self.stagedFromDefault = std::move (fromDefault);
+            }
+            else if (file.existsAsFile() && file.loadFileAsData (data))
+            {
                 self.list->fillStagingFromBlock (data, LibraryFile::markerSize);
+            }
 
             // Asked even when the file held no whole record.
             self.offerStaged();
@@ -328,12 +345,33 @@ void LibClass::offerStaged()
 {
     if (list->getNumRecords() == 0)
     {
-        list->commitStaging (false);
-        updateButtons();
+        commitStaged (false);
         return;
     }
 
     askQuestion ("Append Programs?", "CANCEL", "YES", "NO", LibraryQuestion::import, LibraryQuestion::appendDetail);
+}
+
+void LibClass::commitStaged (bool append)
+{
+    const bool committed = list->getNumStaged() > 0;
+    list->commitStaging (append);
+
+    if (committed && stagedFromDefault.has_value())
+        defaultLibrary.took (stagedFromDefault->records, stagedFromDefault->baseVersion);
+
+    stagedFromDefault.reset();
+    updateButtons();
+}
+
+bool LibClass::writeLibraryTo (const File& target)
+{
+    // The default library is shared: a save over it is the page's own
+    // merging write, under the lock, never a plain replace.
+    if (target == defaultLibrary.getFile())
+        return saveDefaultLibrary();
+
+    return list->saveLibraryTo (target);
 }
 
 void LibClass::saveLibrary (std::function<void()> afterWritten)
@@ -341,7 +379,7 @@ void LibClass::saveLibrary (std::function<void()> afterWritten)
     fileDialogRunning = true;
     SafePointer<LibClass> safeThis (this);
 
-    list->saveLibraryAs ([safeThis, afterWritten] (int result, const File& target)
+    list->saveLibraryAs ([safeThis, afterWritten] (int result, const File&)
     {
         if (safeThis == nullptr)
             return;
@@ -353,11 +391,6 @@ void LibClass::saveLibrary (std::function<void()> afterWritten)
         // cancelled or failed save keeps everything as it was.
         if (result == QelFile::saveWritten)
         {
-            // Saved over the default library: the file holds the page as it
-            // is, with this page's removals already made.
-            if (target == safeThis->defaultLibrary.getFile())
-                safeThis->defaultLibrary.wroteAs (safeThis->list->getLibraryData());
-
             if (afterWritten)
                 afterWritten();
         }
@@ -365,6 +398,10 @@ void LibClass::saveLibrary (std::function<void()> afterWritten)
         {
             safeThis->askQuestion (saveFailedText, {}, {}, "OK", LibraryQuestion::message, 0);
         }
+    },
+    [safeThis] (const File& target)
+    {
+        return safeThis != nullptr && safeThis->writeLibraryTo (target);
     });
 }
 
@@ -488,16 +525,11 @@ void LibClass::textAccepted (int tag, int detail)
 
     if (tag == LibraryQuestion::import && detail == LibraryQuestion::appendDetail)
     {
-        list->commitStaging (true);
-        updateButtons();
+        commitStaged (true);
     }
     else if (tag == LibraryQuestion::import && detail == LibraryQuestion::saveDetail)
     {
-        saveLibrary ([this]
-        {
-            list->commitStaging (false);
-            updateButtons();
-        });
+        saveLibrary ([this] { commitStaged (false); });
     }
     else if (tag == LibraryQuestion::clear && detail == LibraryQuestion::saveDetail)
     {
@@ -533,8 +565,7 @@ void LibClass::textDeclined (int tag, int detail)
     }
     else if (tag == LibraryQuestion::import && detail == LibraryQuestion::saveDetail)
     {
-        list->commitStaging (false);
-        updateButtons();
+        commitStaged (false);
     }
     else if (tag == LibraryQuestion::clear && detail == LibraryQuestion::saveDetail)
     {

@@ -10,6 +10,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class RavlexAudioProcessor;
 
@@ -24,7 +25,8 @@ class RavlexAudioProcessor;
 // shows the page (loadDefaultLibrary) and written back when the page goes.
 // Other instances of the plug-in share that file: what they added to it or
 // removed from it since this page read it is kept when this page writes it
-// (SharedLibraryFile).
+// (SharedLibraryFile). A SAVE over that file is the same write, and what LOAD
+// takes from it is what the file held, not records this page added.
 //
 // Message thread only. The load menu and the file dialogs run asynchronously;
 // while a file dialog of the page is open its buttons other than DONE do
@@ -49,7 +51,8 @@ public:
     // Writes the library to the default library file, merged with what other
     // instances did to the file meanwhile, and takes their records into the
     // page (the filter, the selection and the scroll position stay). False
-    // when nothing was written (an empty library is not written).
+    // when nothing was written (an empty library is not written). The page's
+    // end and a SAVE over the default file write through here.
     bool saveDefaultLibrary();
 
     // A yes/no question over the whole page (no text field, no category).
@@ -107,6 +110,8 @@ public:
 private:
     void showDialog();
     void offerStaged();
+    void commitStaged (bool append);
+    bool writeLibraryTo (const juce::File& target);
     void saveLibrary (std::function<void()> afterWritten);
     void setButtonVisible (int order, bool visible);
 
@@ -121,6 +126,16 @@ private:
 
     std::unique_ptr<FileMan> files;
     SharedLibraryFile defaultLibrary;
+
+    // The staging area holds what LOAD read from the default file itself:
+    // the file's records and the base's version when they were read.
+    struct StagedFromDefault
+    {
+        juce::MemoryBlock records;
+        int baseVersion = 0;
+    };
+
+    std::optional<StagedFromDefault> stagedFromDefault;
     bool fileDialogRunning = false;
     bool loadMenuOpen = false;
 

@@ -16,6 +16,16 @@ namespace LibraryFile
         return (int) jmin ((size - start) / (size_t) recordSize, (size_t) std::numeric_limits<int>::max());
     }
 
+    MemoryBlock recordsOf (const MemoryBlock& image)
+    {
+        const int count = recordsFrom (image.getSize(), markerSize);
+
+        if (count == 0)
+            return {};
+
+        return MemoryBlock (static_cast<const char*> (image.getData()) + markerSize, (size_t) count * recordSize);
+    }
+
     MemoryBlock buildImage (const void* records, int numRecords)
     {
         if (records == nullptr || numRecords <= 0)

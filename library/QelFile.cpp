@@ -7,24 +7,13 @@
 #include "synth/ParDes.h"
 #include "synth/SynthTypes.h"
 #include <cstring>
-#include <unordered_map>
-#include <vector>
+#include <unordered_set>
 
 using namespace juce;
 
 namespace
 {
     constexpr int numCounters = 30;
-
-    juce::uint64 recordHash (const uint8* record) noexcept
-    {
-        juce::uint64 hash = 14695981039346656037ull;
-
-        for (int i = 0; i < QelFile::recordSize; ++i)
-            hash = (hash ^ record[i]) * 1099511628211ull;
-
-        return hash;
-    }
 
     // The first 256 bytes of block; missing bytes become 0.
     void copyRecord (const MemoryBlock& block, uint8* record) noexcept
@@ -82,32 +71,22 @@ void QelFile::fillStagingFromBlock (const MemoryBlock& block, int start)
         return;
 
     const auto* first = static_cast<const uint8*> (block.getData()) + start;
-    std::unordered_multimap<juce::uint64, int> seen;
-    std::vector<int> kept;
+    std::unordered_set<LibraryFile::RecordKey, LibraryFile::RecordKeyHash> seen;
     seen.reserve ((size_t) available);
-    kept.reserve ((size_t) available);
+    staging.setSize ((size_t) available * recordSize);
+    auto* out = static_cast<uint8*> (staging.getData());
+    size_t kept = 0;
 
+    // Of equal records the first stays.
     for (int i = 0; i < available; ++i)
     {
         const auto* record = first + (size_t) i * recordSize;
-        const auto hash = recordHash (record);
-        bool duplicate = false;
 
-        for (auto [at, end] = seen.equal_range (hash); at != end && ! duplicate; ++at)
-            duplicate = std::memcmp (first + (size_t) at->second * recordSize, record, recordSize) == 0;
-
-        if (! duplicate)
-        {
-            seen.emplace (hash, i);
-            kept.push_back (i);
-        }
+        if (seen.emplace (record).second)
+            std::memcpy (out + kept++ * recordSize, record, recordSize);
     }
 
-    staging.setSize (kept.size() * recordSize);
-    auto* out = static_cast<uint8*> (staging.getData());
-
-    for (size_t k = 0; k < kept.size(); ++k)
-        std::memcpy (out + k * recordSize, first + (size_t) kept[k] * recordSize, recordSize);
+    staging.setSize (kept * recordSize);
 }
 
 void QelFile::fillStagingFromBank (const Bank_Program& bank, int count)
@@ -171,11 +150,11 @@ bool QelFile::saveLibraryTo (const File& file)
     return FileMan::replaceFileSafely (file, image.getData(), image.getSize());
 }
 
-void QelFile::saveLibraryAs (std::function<void (int, const File&)> done)
+void QelFile::saveLibraryAs (std::function<void (int, const File&)> done, std::function<bool (const File&)> writeTo)
 {
     SafePointer<QelFile> safeThis (this);
 
-    files->browse (FileMan::saveMode, 104, "Untitled", [safeThis, done] (bool chosen)
+    files->browse (FileMan::saveMode, 104, "Untitled", [safeThis, done, writeTo] (bool chosen)
     {
         if (safeThis == nullptr)
             return;
@@ -186,23 +165,13 @@ void QelFile::saveLibraryAs (std::function<void (int, const File&)> done)
         if (chosen)
         {
             target = File (safeThis->files->getChosenPath());
-            result = safeThis->saveLibraryTo (target) ? saveWritten : saveFailed;
+            const bool written = writeTo ? writeTo (target) : safeThis->saveLibraryTo (target);
+            result = written ? saveWritten : saveFailed;
         }
 
         if (done)
             done (result, target);
     });
-}
-
-int QelFile::loadLibraryImage (const MemoryBlock& image)
-{
-    const int count = LibraryFile::recordsFrom (image.getSize(), LibraryFile::markerSize);
-
-    if (count > 0)
-        library.replaceAll (static_cast<const char*> (image.getData()) + LibraryFile::markerSize,
-                            (size_t) count * recordSize);
-
-    return count;
 }
 
 void QelFile::takeLibrary (const MemoryBlock& records)

@@ -79,14 +79,12 @@ public:
     // the file now holds the library.
     bool saveLibraryTo (const juce::File& file);
 
-    // Asks for a file name and saves the library there; done gets
-    // saveWritten, saveFailed or saveCancelled, and the chosen file.
-    void saveLibraryAs (std::function<void (int result, const juce::File& target)> done);
-
-    // The library becomes the whole records that follow the 13-byte head of a
-    // library file image, unchecked and unfiltered, when it holds at least
-    // one. Returns the number of records taken.
-    int loadLibraryImage (const juce::MemoryBlock& image);
+    // Asks for a file name and saves the library there, through writeTo when
+    // it is given (the page's write of a file it shares with other instances),
+    // else through saveLibraryTo; done gets saveWritten, saveFailed or
+    // saveCancelled, and the chosen file.
+    void saveLibraryAs (std::function<void (int result, const juce::File& target)> done,
+                        std::function<bool (const juce::File& target)> writeTo = {});
 
     // The library becomes the whole records of records as they are; the rows
     // are not rebuilt.

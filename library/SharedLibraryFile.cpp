@@ -1,9 +1,9 @@
 #include "library/SharedLibraryFile.h"
 #include "library/ProgramLibrary.h"
 #include "synth/FileMan.h"
+#include <algorithm>
 #include <cstring>
 #include <map>
-#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -42,44 +42,8 @@ namespace
         return { count > 0 ? static_cast<const char*> (image.getData()) + markerSize : nullptr, count };
     }
 
-    bool sameRecord (const char* a, const char* b) noexcept
-    {
-        return std::memcmp (a, b, recordSize) == 0;
-    }
-
-    // A record of a block, compared by its 256 bytes.
-    struct Record
-    {
-        const char* bytes;
-
-        bool operator== (const Record& other) const noexcept   { return sameRecord (bytes, other.bytes); }
-    };
-
-    struct RecordHash
-    {
-        size_t operator() (const Record& record) const noexcept
-        {
-            return std::hash<std::string_view>() (std::string_view (record.bytes, recordSize));
-        }
-    };
-
-    // How many copies of each record.
-    using RecordCounts = std::unordered_map<Record, int, RecordHash>;
-
-    // Takes one copy of record from counts; false when counts holds none.
-    bool takeOne (RecordCounts& counts, const char* record)
-    {
-        const auto found = counts.find (Record { record });
-
-        if (found == counts.end() || found->second == 0)
-            return false;
-
-        --found->second;
-        return true;
-    }
-
-    // Writes the merged records to out and returns their number; out has
-    // room for the file's records and the library's.
+    // Writes the records of SharedLibraryFile::merge to out and returns their
+    // number; out has room for the file's records and the library's.
     size_t mergeInto (Records fileRecords, Records base, Records library, char* out)
     {
         if (fileRecords.count == 0 || fileRecords == base)
@@ -90,71 +54,39 @@ namespace
             return library.count;
         }
 
-        // Walk the base and the library together, pairing equal records. A
-        // page changes its library by removing records, renaming one in place
-        // and appending, so nearly every record pairs up with its own at once;
-        // what does not (a page that replaced or reordered its library leaves
-        // much) is counted below, which decides.
-        std::vector<const char*> baseLeft, libraryLeft;
-        size_t b = 0, l = 0;
-
-        while (b < base.count && l < library.count)
+        // The copies of each record in the base, the library and the file, and
+        // how many of it the walks below have met so far.
+        struct Copies
         {
-            if (sameRecord (base.at (b), library.at (l)))
-            {
-                ++b;
-                ++l;
-            }
-            else if (b + 1 < base.count && sameRecord (base.at (b + 1), library.at (l)))
-            {
-                baseLeft.push_back (base.at (b++));
-            }
-            else
-            {
-                baseLeft.push_back (base.at (b++));
-                libraryLeft.push_back (library.at (l++));
-            }
-        }
+            int inBase = 0, inLibrary = 0, inFile = 0;
+            int metInFile = 0, metInLibrary = 0;
+        };
 
-        for (; b < base.count; ++b)
-            baseLeft.push_back (base.at (b));
+        std::unordered_map<LibraryFile::RecordKey, Copies, LibraryFile::RecordKeyHash> copies;
+        copies.reserve (fileRecords.count + library.count);
+        std::vector<Copies*> ofFile (fileRecords.count), ofLibrary (library.count);
 
-        for (; l < library.count; ++l)
-            libraryLeft.push_back (library.at (l));
+        for (size_t i = 0; i < base.count; ++i)
+            ++copies[{ base.at (i) }].inBase;
 
-        // Removed: the base's records left over less the library's copies of
-        // them; added: the library's records left over beyond the base's
-        // copies, in library order.
-        RecordCounts removed;
-        removed.reserve (baseLeft.size());
+        for (size_t i = 0; i < library.count; ++i)
+            ++(ofLibrary[i] = &copies[{ library.at (i) }])->inLibrary;
 
-        for (const auto* record : baseLeft)
-            ++removed[Record { record }];
-
-        std::vector<const char*> added;
-        auto toRemove = baseLeft.size();
-
-        for (const auto* record : libraryLeft)
-        {
-            if (takeOne (removed, record))
-                --toRemove;
-            else
-                added.push_back (record);
-        }
+        for (size_t i = 0; i < fileRecords.count; ++i)
+            ++(ofFile[i] = &copies[{ fileRecords.at (i) }])->inFile;
 
         size_t count = 0;
         const auto append = [&] (const char* record) { std::memcpy (out + count++ * recordSize, record, recordSize); };
 
+        // The file's records, less the first copies of what the writer removed.
         for (size_t i = 0; i < fileRecords.count; ++i)
-        {
-            if (toRemove > 0 && takeOne (removed, fileRecords.at (i)))
-                --toRemove;
-            else
+            if (auto& c = *ofFile[i]; ++c.metInFile > c.inBase - c.inLibrary)
                 append (fileRecords.at (i));
-        }
 
-        for (const auto* record : added)
-            append (record);
+        // The writer's added copies that the file does not hold yet.
+        for (size_t i = 0; i < library.count; ++i)
+            if (auto& c = *ofLibrary[i]; ++c.metInLibrary > std::max (c.inBase, c.inFile))
+                append (library.at (i));
 
         return count;
     }
@@ -208,10 +140,30 @@ SharedLibraryFile::SharedLibraryFile (const File& fileToShare)
 
 SharedLibraryFile::~SharedLibraryFile() = default;
 
-bool SharedLibraryFile::read (MemoryBlock& records)
+bool SharedLibraryFile::loadImage (MemoryBlock& image)
+{
+    return file.loadFileAsData (image);
+}
+
+bool SharedLibraryFile::readImage (MemoryBlock& image)
+{
+    // A file that exists but cannot be read is most often held open for a
+    // moment by another program (a scanner, a backup): it is tried again.
+    for (int attempt = 1;; ++attempt)
+    {
+        if (loadImage (image))
+            return true;
+
+        if (attempt >= readAttempts || ! file.existsAsFile())
+            return false;
+
+        Thread::sleep (readRetryPauseMs);
+    }
+}
+
+bool SharedLibraryFile::readRecords (MemoryBlock& records)
 {
     records.reset();
-    base.reset();
 
     // Under the lock: a writer that replaces the file meanwhile does not meet
     // this reader's open file (which would make its replace fail on Windows).
@@ -222,29 +174,49 @@ bool SharedLibraryFile::read (MemoryBlock& records)
 
     MemoryBlock image;
 
-    if (file.loadFileAsData (image))
-    {
-        const auto inFile = recordsOfImage (image);
-        records.replaceAll (inFile.data, inFile.bytes());
-    }
+    if (readImage (image))
+        records = LibraryFile::recordsOf (image);
 
-    base.replaceAll (records.getData(), records.getSize());
     return true;
 }
 
-bool SharedLibraryFile::write (const MemoryBlock& library)
+bool SharedLibraryFile::read (MemoryBlock& records)
+{
+    const bool exists = readRecords (records);
+    setBase (records.getData(), records.getSize());
+    return exists;
+}
+
+bool SharedLibraryFile::peek (MemoryBlock& records)
+{
+    return readRecords (records);
+}
+
+void SharedLibraryFile::took (const MemoryBlock& records, int baseVersionWhenRead)
+{
+    if (baseVersionWhenRead == baseVersion)
+        setBase (records.getData(), recordsIn (records).bytes());
+}
+
+void SharedLibraryFile::setBase (const void* records, size_t size)
+{
+    base.replaceAll (records, size);
+    ++baseVersion;
+}
+
+bool SharedLibraryFile::write (const MemoryBlock& library, int lockTimeoutMs)
 {
     const auto ours = recordsIn (library);
 
     if (ours.count == 0)
         return false;
 
-    const Lock lock (file);
+    const Lock lock (file, lockTimeoutMs);
     MemoryBlock oldImage;
 
     // What cannot be read might hold another instance's records: it is not
     // replaced by a library that never saw them.
-    if (file.existsAsFile() && ! file.loadFileAsData (oldImage))
+    if (file.existsAsFile() && ! readImage (oldImage))
         return false;
 
     const auto inFile = recordsOfImage (oldImage);
@@ -264,13 +236,8 @@ bool SharedLibraryFile::write (const MemoryBlock& library)
     if (! FileMan::replaceFileSafely (file, bytes, size))
         return false;
 
-    base.replaceAll (bytes + markerSize, count * recordSize);
+    setBase (bytes + markerSize, count * recordSize);
     return true;
-}
-
-void SharedLibraryFile::wroteAs (const MemoryBlock& records)
-{
-    base.replaceAll (records.getData(), recordsIn (records).bytes());
 }
 
 //==============================================================================

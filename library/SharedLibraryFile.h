@@ -6,62 +6,90 @@
 // A library file that several instances of the plug-in read and write at
 // once: the default library, which every instance in every host of the user
 // shares. An instance reads it when its library page is built and writes it
-// when the page goes, often long after another instance has written it.
+// when the page goes (or when the user saves over it), often long after
+// another instance has written it.
 //
 // Each instance keeps its base: the records the file held when it last read
 // or wrote it. Against the base, the instance's library tells what it added
-// (library minus base) and what it removed (base minus library); the file
-// tells what the others did since. A write keeps the file's records, drops
-// from them what this instance removed, and appends what it added. Records
-// are identified by their 256 bytes and counted as a multiset (a library may
-// hold equal records).
+// and what it removed; the file tells what the others did since. A write
+// keeps the file's records, drops from them what this instance removed, and
+// appends what it added and the file does not hold yet (see merge). Records
+// are identified by their 256 bytes and counted (a library may hold equal
+// records).
 //
 // The read, the merge and the write happen under one lock shared by every
 // process and thread that writes the same file (see Lock), and the file is
-// replaced safely, so a reader meets the old file or the new one, whole.
+// replaced safely, so a reader meets the old file or the new one, whole. A
+// file that exists but cannot be read is tried again a few times, as the
+// safe replace tries its rename again, before a read or a write gives up.
 class SharedLibraryFile
 {
 public:
     explicit SharedLibraryFile (const juce::File& file);
-    ~SharedLibraryFile();
+    virtual ~SharedLibraryFile();
 
     const juce::File& getFile() const noexcept          { return file; }
     const juce::MemoryBlock& getBase() const noexcept   { return base; }
 
+    // Counts every change of the base (a read, a write, records taken).
+    int getBaseVersion() const noexcept                 { return baseVersion; }
+
     // Reads the file's records under the lock; they become the base. False
     // when the file does not exist as a file (records and base are then
-    // empty); a file without a whole record gives no records.
+    // empty); a file without a whole record, or one that cannot be read,
+    // gives no records.
     bool read (juce::MemoryBlock& records);
+
+    // Reads the file's records as read does, without making them the base:
+    // for an import of the file that the user may still cancel (see took).
+    bool peek (juce::MemoryBlock& records);
+
+    // The instance's library took records that peek read while the base was
+    // at baseVersionWhenRead: what the library took from the file is what
+    // the file held, not a change of this instance, so the records become the
+    // base. Unless the base changed since: a write made after the peek knows
+    // the file better, and the base stays.
+    void took (const juce::MemoryBlock& records, int baseVersionWhenRead);
 
     // Writes library merged with the file as it is now (see merge). Nothing is
     // written when the library is empty or the merge leaves no record: a
     // library file always holds a record, so the file keeps what it had. An
-    // existing file that cannot be read is not replaced. True when written:
-    // the records the file now holds are then the base.
-    bool write (const juce::MemoryBlock& library);
-
-    // This instance replaced the file with exactly these records by other
-    // means (a save to the same path): they become the base, so the next
-    // write does not apply this instance's changes a second time.
-    void wroteAs (const juce::MemoryBlock& records);
+    // existing file that cannot be read is not replaced: it may hold another
+    // instance's records. True when written: the records the file now holds
+    // are then the base. lockTimeoutMs: how long to wait for the lock (see Lock).
+    bool write (const juce::MemoryBlock& library, int lockTimeoutMs = Lock::defaultTimeoutMs);
 
     // The records the file holds after a write, from the records it holds now,
     // the writer's base and the writer's library (all whole records back to
-    // back): the file's records in their order, less one copy of each record
-    // the writer removed, then the records the writer added, in its library's
-    // order. When the file still holds exactly the base, or holds no record,
-    // nothing of another writer is in it: the library is the result as it
-    // stands, in the page's own order.
+    // back). Equal records are counted: b, l and f copies of a record in the
+    // base, the library and the file.
+    // - When the file holds no record, or exactly the base, nobody else wrote:
+    //   the result is the library as it stands, in the page's own order.
+    // - Otherwise: the file's records in their order, less the first b - l
+    //   copies of each record that the writer removed (as many as the file
+    //   holds); then the library's records in their order whose copy number
+    //   (1 for the first copy of a record, 2 for the second ...) exceeds both
+    //   b and f, that is the copies the writer added that the file does not
+    //   hold yet. A change that another writer made too (the same program
+    //   added, a record renamed to the same name) is thus made once, while a
+    //   copy the user appended to the library is added.
     static juce::MemoryBlock merge (const juce::MemoryBlock& fileRecords, const juce::MemoryBlock& base,
                                     const juce::MemoryBlock& library);
 
     // Holds the lock of a library file while it lives. One process holds it
     // at a time (a named lock of the system, which goes with a process that
     // ends holding it); inside a process one thread at a time, and a thread
-    // may take it again while it holds it. When the lock cannot be had within
-    // the time (a writer that hangs inside it), isHeld is false and the caller
-    // goes on without it: its write stays whole, only a write of the hung one
-    // could then be missed.
+    // may take it again while it holds it.
+    //
+    // When the lock cannot be had within the time, isHeld is false and the
+    // caller goes on without it: the file it writes is whole all the same, so
+    // a hung holder (a process stopped, a disk that no longer answers) keeps
+    // nobody's changes out. What that can cost: a holder that is not hung but
+    // slow, still between its read of the file and its rename, renames the
+    // image it made from the file before the caller's write over that write
+    // afterwards, and what the caller's write brought to the file (its
+    // instance's additions and removals) is lost; the holder's changes and
+    // everybody else's stay.
     class Lock
     {
     public:
@@ -84,9 +112,23 @@ public:
         JUCE_DECLARE_NON_COPYABLE (Lock)
     };
 
+    // How often, and how far apart, a file that cannot be read is tried (as
+    // the safe replace tries its rename).
+    static constexpr int readAttempts = 5;
+    static constexpr int readRetryPauseMs = 100;
+
+protected:
+    // Reads the file's bytes once; false when it cannot be read.
+    virtual bool loadImage (juce::MemoryBlock& image);
+
 private:
+    bool readRecords (juce::MemoryBlock& records);
+    bool readImage (juce::MemoryBlock& image);
+    void setBase (const void* records, size_t size);
+
     juce::File file;
     juce::MemoryBlock base;
+    int baseVersion = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SharedLibraryFile)
 };

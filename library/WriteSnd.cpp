@@ -1,4 +1,5 @@
 #include "library/WriteSnd.h"
+#include "editor/PageDesign.h"
 #include "synth/MidiCntrState.h"
 
 using namespace juce;
@@ -64,7 +65,7 @@ QelBut* WriteSnd::getBankButton (int bankNumber) const noexcept
 void WriteSnd::layoutPage (int width, int height)
 {
     // The editor's scale, as the main component computes it from the same width.
-    const float s = (float) ((double) width / 1148.0);
+    const float s = PageDesign::scaleFor (width);
     const int m = (int) (13.0f * s);
     const int d = (width - 350) / 2;
     const int g = ((height - 109) / 26) * 26;
@@ -90,7 +91,7 @@ void WriteSnd::layoutPage (int width, int height)
     place (*cancelButton, d + 380, 87 + g - 54);
     place (*writeButton, d + 380, 87 + g - 18);
 
-    setBounds (0, 23, width, height);
+    setBounds (0, PageDesign::topBarHeight, width, height);
 }
 
 void WriteSnd::paint (Graphics& g)

@@ -1,4 +1,5 @@
 #include "pages/EditorPanel.h"
+#include "editor/PageDesign.h"
 #include "pages/EditorControlTable.h"
 #include "pages/EditorPageImages.h"
 #include "synth/RavlexAudioProcessor.h"
@@ -70,7 +71,7 @@ EditorPanel::EditorPanel (RavlexAudioProcessor& processorToUse)
     for (auto* control : controls)
         control->setOpaqueBackground();
 
-    setSize (1148, 700);
+    setSize (PageDesign::width, PageDesign::height);
 }
 
 EditorPanel::~EditorPanel()

@@ -1,4 +1,5 @@
 #include "pages/FlashPanel.h"
+#include "editor/PageDesign.h"
 #include "pages/EditorControlTable.h"
 #include "synth/RavlexAudioProcessor.h"
 
@@ -47,7 +48,7 @@ FlashPanel::FlashPanel (RavlexAudioProcessor& processorToUse)
     for (auto* control : controls)
         control->setOpaqueBackground();
 
-    setSize (1148, 700);
+    setSize (PageDesign::width, PageDesign::height);
     setControlsShowing (false);
 }
 

@@ -74,7 +74,7 @@ KeyBrd::~KeyBrd()
 void KeyBrd::setScale (float s)
 {
     scale = s;
-    setBounds (0, (int) ((float) closedTop * s), (int) ((float) designWidth * s), (int) ((float) designHeight * s));
+    setBounds (0, getClosedTop(), (int) ((float) designWidth * s), (int) ((float) designHeight * s));
 
     const float stripScale = octaveStripScale * s;
     octaveStrip->setScale (stripScale);
@@ -84,20 +84,26 @@ void KeyBrd::setScale (float s)
     modWheel->setScale (s);
     velocityIndicator->setScale (s);
     piano->setScale (s);
-
-    toFrontOfSiblings();
 }
 
-void KeyBrd::toFrontOfSiblings()
+int KeyBrd::getClosedTop() const
 {
-    // Clearing and setting the flag again brings the drawer in front of its siblings.
-    setAlwaysOnTop (false);
-    setAlwaysOnTop (true);
+    if (auto* parent = getParentComponent())
+        return jmax (0, parent->getHeight() - getHandlePixels());
+
+    return (int) ((float) closedTop * scale);
+}
+
+void KeyBrd::askToBeInFront()
+{
+    // The owner brings the drawer in front of what it covers (and keeps in
+    // front of it what stays above it) before the press goes on.
+    sendSynchronousChangeMessage();
 }
 
 void KeyBrd::snapDrawer()
 {
-    const int closed = (int) ((float) closedTop * scale);
+    const int closed = getClosedTop();
     const int open = (int) ((float) openTop * scale);
     const int half = (int) ((float) (designHeight / 2) * scale);
     const int top = getY();
@@ -115,7 +121,7 @@ void KeyBrd::dragTo (int y)
     if (! dragging)
         return;
 
-    const int closed = (int) ((float) closedTop * scale);
+    const int closed = getClosedTop();
     int top = getY() + y - dragStartY;
 
     if (top > closed)
@@ -136,7 +142,7 @@ void KeyBrd::mouseMove (const MouseEvent& e)
 
 void KeyBrd::mouseDown (const MouseEvent& e)
 {
-    toFrontOfSiblings();
+    askToBeInFront();
     dragging = (float) e.y < (float) handleHeight * scale;
 
     if (dragging)
@@ -159,7 +165,7 @@ void KeyBrd::keyPlayEvent() {}
 
 void KeyBrd::keyPlayMouseDown (int, int y)
 {
-    toFrontOfSiblings();
+    askToBeInFront();
     dragStartY = y;
     dragging = true;
 }

@@ -6,6 +6,7 @@
 #include "pages/PianoPad.h"
 #include "pages/VelIndClass.h"
 #include "pages/WheelCnt.h"
+#include "editor/PageDesign.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
 
@@ -14,26 +15,38 @@ class MidiCntrState;
 // The keyboard drawer along the bottom of the editor: the 65-key piano, the
 // pitch and modulation wheels, the velocity indicator, the octave strip and
 // the computer-keyboard strip. At design scale it is 1148 x 172; closed, only
-// its 20-unit handle shows (top at 680), open it shows whole (top at 528). The
+// its 20-unit handle shows (top at 680, the handle ending at the bottom of its
+// parent, the page, at every scale), open it shows whole (top at 528). The
 // user drags it by the handle or by the computer-keyboard strip, and it snaps
 // closed or open when let go (a drawer let go high up stays where it is).
+//
+// The drawer does not change its own place among its siblings: when it is
+// pressed and when it snaps it sends a change message, and its owner keeps it
+// in front of what it covers when used (synchronously on a press).
 class KeyBrd : public juce::Component,
                public juce::ChangeListener,
                public KeyPlayListener,
                public juce::ChangeBroadcaster
 {
 public:
-    static constexpr int designWidth = 1148, designHeight = 172;
+    static constexpr int designWidth = PageDesign::width, designHeight = 172;
     static constexpr int handleHeight = 20;
     static constexpr int closedTop = 680, openTop = 528;
-    static constexpr int topBarHeight = 23;   // the highest the drawer goes (not scaled)
+    static constexpr int topBarHeight = PageDesign::topBarHeight;   // the highest the drawer goes (not scaled)
 
     explicit KeyBrd (MidiCntrState& state);
     ~KeyBrd() override;
 
-    // Lays the drawer out for scale s in its closed position, then to front.
+    // Lays the drawer out for scale s in its closed position.
     void setScale (float s);
     float getScale() const noexcept   { return scale; }
+
+    // The closed drawer's top: its handle's height above its parent's bottom
+    // (680 s without a parent), so that nothing below the handle shows.
+    int getClosedTop() const;
+
+    // The handle's height in pixels; the piano starts right below it.
+    int getHandlePixels() const noexcept   { return (int) ((float) handleHeight * scale); }
 
     // Closes, opens or leaves the drawer by where its top is, then sends a
     // change message (the main component brings it to front).
@@ -62,7 +75,7 @@ public:
     void keyPlayMouseDrag (int x, int y) override;
 
 private:
-    void toFrontOfSiblings();
+    void askToBeInFront();
     void dragTo (int y);
 
     MidiCntrState* state;

@@ -4,9 +4,19 @@
 
 using namespace juce;
 
-AutomationSender::AutomationSender (MidiCntrState& s)
-    : Thread ("Vantorel automation"), state (s)
+namespace
 {
+    constexpr int controllerOf (int hostIndex) noexcept
+    {
+        return hostIndex >= HostParam::firstController && hostIndex < HostParam::firstAftertouch
+                   ? hostIndex - HostParam::firstController : -1;
+    }
+}
+
+AutomationSender::AutomationSender (MidiCntrState& s)
+    : Thread ("Vantorel automation"), state (s), dataEntries (std::make_unique<DataEntries>())
+{
+    taken.reserve ((size_t) HostParam::count + 64);
 }
 
 AutomationSender::~AutomationSender()
@@ -22,8 +32,29 @@ void AutomationSender::startSending()
 void AutomationSender::stopSending()
 {
     signalThreadShouldExit();
-    wake.signal();
+    wake.post();
     stopThread (2000);
+}
+
+void AutomationSender::setWaitTimeoutForTests (int milliseconds) noexcept
+{
+    waitTimeout.store (milliseconds, std::memory_order_relaxed);
+}
+
+bool AutomationSender::sleepingForTests() const noexcept
+{
+    return sleeping.load (std::memory_order_acquire);
+}
+
+//==============================================================================
+AutomationSender::Word AutomationSender::nextNumber() noexcept
+{
+    return sequence.fetch_add (1, std::memory_order_acq_rel) & numberMask;
+}
+
+void AutomationSender::store (std::atomic<Word>& slot, Word number, int payload) noexcept
+{
+    slot.store ((number << payloadBits) | presentBit | ((Word) payload & payloadMask), std::memory_order_release);
 }
 
 void AutomationSender::push (int index, int value) noexcept
@@ -31,134 +62,231 @@ void AutomationSender::push (int index, int value) noexcept
     if (! isPositiveAndBelow (index, HostParam::count))
         return;
 
-    {
-        const SpinLock::ScopedLockType sl (pushLock);
-        bool queued = false;
-
-        if (! spilled.load (std::memory_order_relaxed))
-        {
-            const auto scope = fifo.write (1);
-
-            if (scope.blockSize1 + scope.blockSize2 > 0)
-            {
-                items[(size_t) (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)] = { index, value };
-                queued = true;
-            }
-            else
-            {
-                // The FIFO is full: this value and every later one wait in the
-                // table until the worker takes it, so none overtakes an older one.
-                spilled.store (true);
-            }
-        }
-
-        if (! queued)
-        {
-            spilledPending[(size_t) index] = true;
-            spilledValues[(size_t) index] = value;
-            spilledSequence[(size_t) index] = nextSequence++;
-        }
-    }
-
-    wake.signal();
+    storeChange (index, value);
+    wakeWorker();
 }
 
-void AutomationSender::send (int index, int value)
+void AutomationSender::wakeWorker() noexcept
 {
+    // Either the worker's last look before it sleeps comes after this fence
+    // and finds the change stored above, or its flag is seen here: no wake-up
+    // is lost. Only the push that clears the flag posts, so the semaphore's
+    // count stays at one at most however many pushes come.
+    std::atomic_thread_fence (std::memory_order_seq_cst);
+
+    if (workerAsleep.load (std::memory_order_relaxed) && workerAsleep.exchange (false, std::memory_order_acq_rel))
+        wake.post();
+}
+
+void AutomationSender::storeChange (int index, int value) noexcept
+{
+    const Word number = nextNumber();
+    int payload = value;
+
     if (index < HostParam::numProgramParams)
     {
-        state.sendNrpn (state.nrpnNumbers[(size_t) index], value);
-        state.postMessage (MidiStateCode::parameterChanged, 0, index, value);
+        // Sent as an NRPN of its own: the synthesizer selects that number.
+        const int nrpn = state.nrpnNumbers[(size_t) index];
+        selectedMsb.store ((nrpn >> 7) & 0x7f, std::memory_order_relaxed);
+        selectedLsb.store (nrpn & 0x7f, std::memory_order_relaxed);
+        dataMsb.store ((value >> 7) & 0x7f, std::memory_order_relaxed);
+    }
+    else if (index == HostParam::program)
+    {
+        const Word bank = entries[(size_t) HostParam::bank].load (std::memory_order_acquire);
+        const int bankPlusOne = (bank & presentBit) != 0 ? (int) (bank & payloadMask) + 1 : 0;
+        payload = (value & 0x7f) | (bankPlusOne << bankShift);
+        lastProgramPushed.store (number, std::memory_order_release);
     }
     else
     {
-        state.sendController (index, value);
+        switch (controllerOf (index))
+        {
+            case 99:  selectedMsb.store (value & 0x7f, std::memory_order_relaxed); break;
+            case 98:  selectedLsb.store (value & 0x7f, std::memory_order_relaxed); break;
+            case 6:   dataMsb.store (value & 0x7f, std::memory_order_relaxed); break;
+
+            case 100:
+            case 101:
+                // A registered parameter is selected: a data entry no longer names an NRPN.
+                selectedMsb.store (-1, std::memory_order_relaxed);
+                selectedLsb.store (-1, std::memory_order_relaxed);
+                break;
+
+            case 38:
+            {
+                const int msb = selectedMsb.load (std::memory_order_relaxed);
+                const int lsb = selectedLsb.load (std::memory_order_relaxed);
+
+                if (msb < 0 || lsb < 0)
+                    break;   // no NRPN known: it goes out as the plain controller
+
+                const int upper = dataMsb.load (std::memory_order_relaxed);
+                const int nrpn = msb * 128 + lsb;
+                auto& data = *dataEntries;
+                store (data.values[(size_t) nrpn], number,
+                       (value & 0x7f) | (upper >= 0 ? (upper << msbShift) | msbKnown : 0));
+                data.waiting[(size_t) nrpn / 64].fetch_or (Word (1) << (nrpn % 64), std::memory_order_release);
+                dataEntriesWaiting.store (true, std::memory_order_release);
+                return;
+            }
+
+            default: break;
+        }
+    }
+
+    store (entries[(size_t) index], number, payload);
+}
+
+bool AutomationSender::programChangePending() const noexcept
+{
+    const Word newer = (lastProgramPushed.load (std::memory_order_acquire)
+                          - lastProgramSent.load (std::memory_order_acquire)) & numberMask;
+    return newer != 0 && newer < numberMask / 2;
+}
+
+bool AutomationSender::isIdle() const noexcept
+{
+    return ! passRunning.load (std::memory_order_acquire)
+        && (sequence.load (std::memory_order_acquire) & numberMask) == sentBelow.load (std::memory_order_acquire);
+}
+
+//==============================================================================
+bool AutomationSender::take (std::atomic<Word>& slot, Word bound, int target)
+{
+    auto word = slot.load (std::memory_order_acquire);
+
+    for (;;)
+    {
+        if ((word & presentBit) == 0)
+            return true;
+
+        const Word number = word >> payloadBits;
+        const Word age = (bound - number) & numberMask;
+
+        // Pushed after the pass began: the next pass takes it, after what
+        // came before it.
+        if (age == 0 || age > numberMask / 2)
+            return false;
+
+        // A newer value arriving meanwhile is taken instead.
+        if (slot.compare_exchange_weak (word, 0, std::memory_order_acq_rel, std::memory_order_acquire))
+        {
+            taken.push_back ({ age, number, target, (int) (word & payloadMask) });
+            return true;
+        }
+    }
+}
+
+void AutomationSender::takeDataEntries (Word bound)
+{
+    if (! dataEntriesWaiting.exchange (false, std::memory_order_acq_rel))
+        return;
+
+    auto& data = *dataEntries;
+
+    for (size_t w = 0; w < data.waiting.size(); ++w)
+    {
+        auto bits = data.waiting[w].exchange (0, std::memory_order_acq_rel);
+
+        for (int bit = 0; bits != 0; ++bit, bits >>= 1)
+        {
+            if ((bits & 1) == 0)
+                continue;
+
+            const auto nrpn = w * 64 + (size_t) bit;
+
+            if (! take (data.values[nrpn], bound, HostParam::count + (int) nrpn))
+            {
+                data.waiting[w].fetch_or (Word (1) << bit, std::memory_order_release);
+                dataEntriesWaiting.store (true, std::memory_order_release);
+            }
+        }
     }
 }
 
 bool AutomationSender::sendPending()
 {
     const ScopedLock sl (sendLock);
-    bool sentAny = false;
+    passRunning.store (true, std::memory_order_release);
 
-    for (;;)
+    const Word bound = sequence.load (std::memory_order_acquire) & numberMask;
+    taken.clear();
+
+    for (int i = 0; i < HostParam::count; ++i)
+        take (entries[(size_t) i], bound, i);
+
+    takeDataEntries (bound);
+
+    // In the order of their last change: a bank before the program it
+    // selects, a program before the parameters set after it.
+    std::sort (taken.begin(), taken.end(), [] (const Taken& a, const Taken& b) { return a.age > b.age; });
+
+    for (const auto& change : taken)
+        send (change);
+
+    sentBelow.store (bound, std::memory_order_release);
+    passRunning.store (false, std::memory_order_release);
+    return ! taken.empty();
+}
+
+void AutomationSender::send (const Taken& change)
+{
+    const int index = change.target, payload = change.payload;
+
+    if (index >= HostParam::count)
     {
-        while (fifo.getNumReady() > 0)
-        {
-            Item item {};
+        const int upper = (payload & msbKnown) != 0 ? (payload >> msbShift) & 0x7f : -1;
+        state.sendDataEntry (index - HostParam::count, upper, payload & 0x7f);
+    }
+    else if (index < HostParam::numProgramParams)
+    {
+        // The byte again: a program change sent before it replaced the edit buffer.
+        state.setEditBufferByte (index, payload);
+        state.sendNrpn (state.nrpnNumbers[(size_t) index], payload);
+        state.postMessage (MidiStateCode::parameterChanged, 0, index, payload);
+    }
+    else if (index == HostParam::program)
+    {
+        if (const int bankPlusOne = payload >> bankShift; bankPlusOne > 0)
+            state.currentBank = bankPlusOne - 1;
 
-            {
-                const auto scope = fifo.read (1);
-                item = items[(size_t) (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)];
-            }
-
-            send (item.index, item.value);
-            sentAny = true;
-        }
-
-        if (! spilled.load())
-            return sentAny;
-
-        size_t count = 0;
-
-        {
-            const SpinLock::ScopedLockType pl (pushLock);
-
-            // Items queued before the spill began come first. While spilled,
-            // nothing new enters the FIFO, so once it is empty here every
-            // older item has been sent.
-            if (fifo.getNumReady() > 0)
-                continue;
-
-            for (int i = 0; i < HostParam::count; ++i)
-            {
-                if (spilledPending[(size_t) i])
-                {
-                    taken[count++] = { spilledSequence[(size_t) i], i, spilledValues[(size_t) i] };
-                    spilledPending[(size_t) i] = false;
-                }
-            }
-
-            spilled.store (false);
-        }
-
-        // Sent in the order the parameters last changed (a bank before the
-        // program it selects, for instance); anything pushed from now on goes
-        // through the FIFO and comes after these.
-        std::sort (taken.begin(), taken.begin() + (std::ptrdiff_t) count,
-                   [] (const Spilled& a, const Spilled& b) { return a.sequence < b.sequence; });
-
-        for (size_t i = 0; i < count; ++i)
-            send (taken[i].index, taken[i].value);
-
-        sentAny = sentAny || count > 0;
+        state.sendController (index, payload & 0x7f);
+        lastProgramSent.store (change.number, std::memory_order_release);
+    }
+    else
+    {
+        state.sendController (index, payload);
     }
 }
 
 void AutomationSender::flush()
 {
-    if (isThreadRunning())
-    {
-        while (fifo.getNumReady() > 0 || spilled.load())
-        {
-            wake.signal();
-            Thread::sleep (1);
-        }
-
-        const ScopedLock sl (sendLock);   // waits for the items being sent
-    }
-    else
-    {
-        sendPending();
-    }
+    sendPending();
 }
 
 void AutomationSender::run()
 {
     while (! threadShouldExit())
     {
-        wake.wait (100);
-        sendPending();
+        // Asleep from here, unless the last look below finds something: a
+        // push from now on wakes the worker.
+        workerAsleep.store (true, std::memory_order_relaxed);
+        std::atomic_thread_fence (std::memory_order_seq_cst);
+
+        if (sendPending())
+        {
+            // Awake after all. A push that cleared the flag first posts: that
+            // post is taken here, so that the count does not grow.
+            if (! workerAsleep.exchange (false, std::memory_order_acq_rel))
+                wake.wait (waitTimeout.load (std::memory_order_relaxed));
+
+            continue;
+        }
+
+        sleeping.store (true, std::memory_order_release);
+        wake.wait (waitTimeout.load (std::memory_order_relaxed));
+        sleeping.store (false, std::memory_order_release);
     }
 
     sendPending();

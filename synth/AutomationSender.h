@@ -1,70 +1,146 @@
 #pragma once
 
 #include "synth/SynthTypes.h"
+#include "synth/WakeSemaphore.h"
 #include <juce_core/juce_core.h>
 #include <array>
 #include <atomic>
+#include <memory>
+#include <vector>
 
 class MidiCntrState;
 
-// Host automation that arrives on the audio thread (or any thread other than
-// the message thread) is stored at once by the processor; what follows (the
-// MIDI to the synthesizer and the message for the editor) is handed to this
-// worker through a FIFO, in order. push() never allocates and never waits on
-// the MIDI output or on listeners. Hosts may automate from more than one thread
-// at once (the audio thread and a thread of their own), so producers take
-// turns on a spin lock held only while one item is written.
+// Host automation that arrives on a thread other than the message thread (the
+// audio thread above all) is stored at once by the processor; what follows,
+// the MIDI to the synthesizer and the message for the editor, is left to this
+// worker. push() is wait-free: it takes no lock and allocates nothing; it
+// writes a few atomic words and, when the worker has declared itself asleep,
+// wakes it through a semaphore that never makes the poster wait. The worker
+// sleeps until a push wakes it (or waitTimeoutMs passes), so it costs nothing
+// while no automation comes and sends the first change after a quiet time at
+// once.
 //
-// Nothing pushed is lost. When the FIFO is full (the worker held up, say, by
-// a port that is being opened), push() notes the value in a fixed table of one
-// entry per host parameter instead, and from then on every push goes there
-// until the worker has taken the table: the worker sends the FIFO first, then
-// the latest value of every parameter the table holds, in the order those
-// parameters last changed, then goes back to the FIFO. So the synthesizer and
-// the editor always end on the host's last value of each parameter, and
-// nothing newer is ever sent before something older.
+// Each host parameter has one entry: its latest value not yet sent, with its
+// number in the order of all pushes. A pass of the worker takes every entry
+// pushed before the pass began and sends them in the order of their last
+// change; values of one parameter that come faster than the passes are merged
+// into the latest. So, however long the worker is held up, nothing is lost and
+// nothing newer is sent before something older: the synthesizer, the edit
+// buffer and the editor end where the same calls, each sent before the next,
+// would leave them. Two kinds of change depend on an earlier one, which a
+// later change of that one must not alter, so they carry it with them:
+// - a program change carries the bank the host set before it, while that bank
+//   still waits here (the bank only goes out with a program change);
+// - a data entry (controller 38) carries the NRPN that the changes before it
+//   selected (controllers 99 and 98, or a program parameter's own NRPN) and
+//   the upper half of its value (controller 6), and is kept per NRPN, so that
+//   entries on several NRPNs each land on their own.
+// The order is that of each thread's calls; calls made by two threads at the
+// same moment have no order between them.
 class AutomationSender : private juce::Thread
 {
 public:
     explicit AutomationSender (MidiCntrState& state);
     ~AutomationSender() override;
 
-    // Queues host parameter index (0 to HostParam::count - 1) with its new
-    // value; other indices are ignored.
+    // Any thread, wait-free: host parameter index (0 to HostParam::count - 1)
+    // has a new value, in the parameter's own units; other indices are ignored.
     void push (int index, int value) noexcept;
+
+    // A pushed program change has not replaced the edit buffer yet: a program
+    // parameter equal to the edit buffer now may differ from it afterwards.
+    bool programChangePending() const noexcept;
+
+    // Nothing pushed waits or is being sent: a change made on the message
+    // thread may go out at once without overtaking an older one.
+    bool isIdle() const noexcept;
 
     void startSending();
     void stopSending();
 
-    // Blocks until everything pushed so far has been sent (tests, shut-down).
+    // Sends everything pushed before the call, on the calling thread (after a
+    // pass of the worker in progress), and returns when it is sent (tests,
+    // shut-down).
     void flush();
 
-private:
-    void run() override;
-    bool sendPending();
-    void send (int index, int value);
+    // How long the worker sleeps at most without a push waking it (it looks
+    // once more then; stopSending wakes it too). An idle worker wakes only
+    // this often.
+    static constexpr int waitTimeoutMs = 1000;
 
-    struct Item { int index; int value; };
-    static constexpr int capacity = 8192;
+    // Tests: another longest sleep (from the next one on), and whether the
+    // worker sleeps now, after its last look found nothing waiting.
+    void setWaitTimeoutForTests (int milliseconds) noexcept;
+    bool sleepingForTests() const noexcept;
+
+private:
+    using Word = juce::uint64;
+
+    // A waiting change in one word: its number in the order of pushes above
+    // payloadBits, a presence bit and the payload; 0 when nothing waits.
+    static constexpr int payloadBits = 21;
+    static constexpr Word presentBit = Word (1) << (payloadBits - 1);
+    static constexpr Word payloadMask = presentBit - 1;
+    static constexpr Word numberMask = (Word (1) << (64 - payloadBits)) - 1;
+    static constexpr int numNrpns = 16384;
+
+    // Payload of a program change: the program, and above it the bank + 1
+    // it goes out with (0: the current bank).
+    static constexpr int bankShift = 7;
+
+    // Payload of a data entry: the value's lower and upper halves, and
+    // whether the upper half is known (set since the NRPN was selected).
+    static constexpr int msbShift = 7, msbKnown = 1 << 14;
+
+    struct Taken
+    {
+        Word age, number;   // age: how long before the pass began it was pushed
+        int target;         // a host parameter, or HostParam::count + an NRPN number
+        int payload;
+    };
+
+    Word nextNumber() noexcept;
+    void storeChange (int index, int value) noexcept;
+    void wakeWorker() noexcept;
+    static void store (std::atomic<Word>& slot, Word number, int payload) noexcept;
+    bool take (std::atomic<Word>& slot, Word bound, int target);
+    void takeDataEntries (Word bound);
+    bool sendPending();
+    void send (const Taken& change);
+    void run() override;
 
     MidiCntrState& state;
-    juce::AbstractFifo fifo { capacity };     // one reader (the worker); writers under pushLock
-    juce::SpinLock pushLock;
-    std::array<Item, capacity> items {};
 
-    // The overflow table (under pushLock): while spilled, pushes land here,
-    // one entry per host parameter, each with the latest value and the
-    // sequence number of its last change.
-    struct Spilled { juce::uint64 sequence; int index; int value; };
-    std::atomic<bool> spilled { false };
-    std::array<bool, HostParam::count> spilledPending {};
-    std::array<int, HostParam::count> spilledValues {};
-    std::array<juce::uint64, HostParam::count> spilledSequence {};
-    juce::uint64 nextSequence = 0;
+    std::atomic<Word> sequence { 1 };
+    std::array<std::atomic<Word>, HostParam::count> entries {};
 
-    // The worker's copy of the table, taken under pushLock and sent without it.
-    std::array<Spilled, HostParam::count> taken {};
+    // Data entries by NRPN number, with a bit per number marking those that wait.
+    struct DataEntries
+    {
+        std::array<std::atomic<Word>, numNrpns> values;
+        std::array<std::atomic<Word>, numNrpns / 64> waiting;
+    };
 
-    juce::WaitableEvent wake;
-    juce::CriticalSection sendLock;   // held while items are being sent (flush waits on it)
+    std::unique_ptr<DataEntries> dataEntries;
+    std::atomic<bool> dataEntriesWaiting { false };
+
+    // The NRPN selection (controllers 99 and 98) and data entry MSB (6) that
+    // the changes pushed so far leave on the synthesizer; -1 where none set it.
+    std::atomic<int> selectedMsb { -1 }, selectedLsb { -1 }, dataMsb { -1 };
+
+    std::atomic<Word> lastProgramPushed { 0 }, lastProgramSent { 0 };
+
+    // Every change numbered below sentBelow has been sent, unless a pass runs.
+    std::atomic<Word> sentBelow { 1 };
+    std::atomic<bool> passRunning { false };
+
+    // Set by the worker before its last look for changes, cleared by the push
+    // that then wakes it (the first one only) or by the worker itself.
+    std::atomic<bool> workerAsleep { false };
+    WakeSemaphore wake;
+    std::atomic<int> waitTimeout { waitTimeoutMs };
+    std::atomic<bool> sleeping { false };   // in the wait after a look that found nothing
+
+    std::vector<Taken> taken;   // under sendLock
+    juce::CriticalSection sendLock;   // one pass at a time (the worker's or a flush's)
 };

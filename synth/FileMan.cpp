@@ -212,11 +212,12 @@ String FileMan::legalFileName (const String& name)
     }
 
     // Windows drops trailing dots and spaces from a name; a leading dot hides
-    // a file elsewhere.
-    kept = kept.trimCharactersAtStart (". ").substring (0, maxLength).trimCharactersAtEnd (". ");
+    // a file elsewhere; a leading "~" makes a child path one from a home
+    // folder ("~root" is /root on Linux).
+    kept = kept.trimCharactersAtStart (". ~").substring (0, maxLength).trimCharactersAtEnd (". ");
 
     // Windows keeps these names for devices, with any extension too.
-    static const char* const deviceNames[] = { "CON", "PRN", "AUX", "NUL",
+    static const char* const deviceNames[] = { "CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$",
                                                "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8", "COM9",
                                                "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9" };
     const auto stem = kept.upToFirstOccurrenceOf (".", false, false).trimEnd();

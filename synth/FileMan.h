@@ -60,8 +60,9 @@ public:
     // A name (a program's, a bank's) made into a file name that every platform
     // the plug-in runs on accepts, keeping all else it holds ("Lead #3" stays
     // "Lead #3"): path separators, the characters Windows refuses in a name
-    // (< > : " / \ | ? * and control characters) and leading and trailing dots
-    // and spaces are removed, a name that Windows keeps for a device (CON,
+    // (< > : " / \ | ? * and control characters), leading dots, spaces and
+    // "~" (which would lead out of the folder) and trailing dots and spaces
+    // are removed, a name that Windows keeps for a device (CON, CONIN$,
     // COM1, ...) gets a "_" in front, and at most 128 characters are kept.
     // Empty when nothing is left.
     static juce::String legalFileName (const juce::String& name);

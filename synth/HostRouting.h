@@ -29,6 +29,13 @@ public:
     // Delay of the editor's tooltips.
     virtual int tooltipDelayMs() const noexcept = 0;
 
+    // Whether the editor first shows itself at its smallest size and asks the
+    // host for the size it opens at once it is on screen: only for a host
+    // known to take the first size it reads from the view as the smallest its
+    // window may get for good. Every other host gets the editor at its size
+    // at once.
+    virtual bool opensEditorAtSmallestSize() const noexcept = 0;
+
     // The editor selected a program of a synthesizer bank: the host learns
     // the bank and the program (message thread).
     virtual void reportProgramSelection (int channel, int bank, int program) = 0;
@@ -57,4 +64,7 @@ public:
     // The host's own callback, when the wrapper offers one.
     using HostCallback = std::function<juce::VSTCallbackHandler::VstHostCallbackType>;
     virtual void setHostCallback (HostCallback&&) {}
+
+    // The name the host gives itself, when the wrapper passes it on (VST3).
+    virtual void setHostName (const juce::String&) {}
 };

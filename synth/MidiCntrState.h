@@ -124,6 +124,12 @@ public:
     void sendNoteOn (int channel, int note, int velocity);
     void sendNoteOff (int channel, int note);
     void sendController (int hostIndex, int value);
+
+    // The host's data entry (controller 38 = valueLsb) on the NRPN number it
+    // selected, with the value's upper half (controller 6; -1 when the host
+    // set none): the selection and the upper half go first where the
+    // synthesizer does not hold them from the messages sent last.
+    void sendDataEntry (int number, int valueMsb, int valueLsb);
     void selectBankProgram (int bank, int program, bool sendMidi, bool updateHost);
     void sendBankAndProgram (int channel, int bank, int program, bool sendMidi, bool updateHost);
     void sendPitchBendController (int channel, int value);
@@ -248,6 +254,19 @@ private:
     // NRPN send cache (under portLock)
     int cachedNrpnNumber = -1, cachedNrpnMsb = 0, cachedNrpnLsb = 0;
     int cachedNrpnChannel = 0;   // channel the cached sequence went out on
+
+    // The synthesizer's NRPN selection (controllers 99 and 98) and data entry
+    // MSB (6) as the messages sent last set them on a channel; -1 where
+    // unknown (under portLock).
+    struct SentSelection
+    {
+        int channel = 0, numberMsb = -1, numberLsb = -1, valueMsb = -1;
+    };
+
+    SentSelection sentSelection;
+    void noteControllerSent (int channel, int number, int value);   // under portLock
+    void addController (juce::MidiBuffer& buffer, int channel, int number, int value);   // and notes it
+    void forgetSentSelection()                                          { sentSelection = {}; }
 
     // NRPN receive bytes: last values of controllers 99, 98, 6 and 38 (MIDI input thread)
     std::atomic<int> nrpnNumberMsb { 0 }, nrpnNumberLsb { 0 }, nrpnValueMsb { 0 }, nrpnValueLsb { 0 };

@@ -18,6 +18,7 @@ void MidiCntrState::openDevice (bool isInput, int index)
     const ScopedLock sl (portLock);
     portControl->openOutputAt (index);
     cachedNrpnNumber = -1;
+    forgetSentSelection();
 }
 
 int MidiCntrState::findDevice (bool isInput, const String& name) const
@@ -93,6 +94,7 @@ void MidiCntrState::openOutputByChoice (int choice)
             portControl->closeDevice (false, portControl->outputIndex.load());
 
         cachedNrpnNumber = -1;
+        forgetSentSelection();
     }
 
     if (choice > 0)
@@ -121,6 +123,7 @@ void MidiCntrState::recreatePortControl()
         old = std::move (portControl);
         portControl = std::make_unique<MIDI_PORTS_Control> (*backend);
         cachedNrpnNumber = -1;
+        forgetSentSelection();
     }
 
     old.reset();

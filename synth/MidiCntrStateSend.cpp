@@ -44,7 +44,7 @@ void MidiCntrState::sendNrpn (int number, int value)
     // Every controller sits at position 0: the output sends equal times in the
     // order they were queued, so the sequence stays whole.
     MidiBuffer buffer;
-    auto add = [&] (int cc, int v) { buffer.addEvent (controller (channel, cc, v), 0); };
+    auto add = [&] (int cc, int v) { addController (buffer, channel, cc, v); };
 
     // A sequence cached for another channel tells nothing about this one.
     if (number != cachedNrpnNumber || channel != cachedNrpnChannel)
@@ -85,10 +85,11 @@ void MidiCntrState::sendGlobalNrpn (int number, int value)
 
     const int channel = midiChannel.load();
     MidiBuffer buffer;
-    buffer.addEvent (controller (channel, 99, number / 128), 0);
-    buffer.addEvent (controller (channel, 98, number % 128), 0);
-    buffer.addEvent (controller (channel, 6, value / 128), 0);
-    buffer.addEvent (controller (channel, 38, value % 128), 0);
+    addController (buffer, channel, 99, number / 128);
+    addController (buffer, channel, 98, number % 128);
+    addController (buffer, channel, 6, value / 128);
+    addController (buffer, channel, 38, value % 128);
+
     portControl->sendBuffer (buffer);
 
     // The synthesizer's NRPN selection now points at the global: the next
@@ -146,15 +147,7 @@ void MidiCntrState::sendController (int hostIndex, int value)
     {
         const int number = hostIndex - HostParam::firstController;
 
-        {
-            const ScopedLock sl (portLock);
-
-            if (portControl != nullptr)
-                portControl->sendController (channel, number, value);
-
-            if (movesNrpnSelection (number))
-                cachedNrpnNumber = -1;
-        }
+        sendChannelController (channel, number, value);
 
         if (hostIndex == HostParam::modWheel)
             postMessage (MidiStateCode::modWheel, channel, 1, value);
@@ -183,6 +176,67 @@ void MidiCntrState::sendController (int hostIndex, int value)
 
         if (portControl != nullptr)
             portControl->sendChannelPressure (channel, value);
+    }
+}
+
+void MidiCntrState::sendDataEntry (int number, int valueMsb, int valueLsb)
+{
+    const ScopedLock sl (portLock);
+
+    if (portControl == nullptr || ! portControl->isOutputOpen() || ! isPositiveAndBelow (number, 16384))
+        return;
+
+    const int channel = midiChannel.load();
+    const auto& sent = sentSelection;
+    const bool selected = sent.channel == channel && sent.numberMsb == number / 128 && sent.numberLsb == number % 128;
+    const bool sendMsb = valueMsb >= 0 && (! selected || sent.valueMsb != valueMsb);
+
+    // The same shapes as an NRPN edit: all four controllers, 6 and 38, or 38 alone.
+    MidiBuffer buffer;
+
+    if (! selected)
+    {
+        addController (buffer, channel, 99, number / 128);
+        addController (buffer, channel, 98, number % 128);
+    }
+
+    if (sendMsb)
+        addController (buffer, channel, 6, valueMsb);
+
+    addController (buffer, channel, 38, valueLsb);
+    portControl->sendBuffer (buffer);
+
+    // A value changed on the synthesizer behind the send cache.
+    cachedNrpnNumber = -1;
+}
+
+void MidiCntrState::addController (MidiBuffer& buffer, int channel, int number, int value)
+{
+    buffer.addEvent (controller (channel, number, value), 0);
+    noteControllerSent (channel, number, value);
+}
+
+void MidiCntrState::noteControllerSent (int channel, int number, int value)
+{
+    if (sentSelection.channel != channel)
+    {
+        forgetSentSelection();
+        sentSelection.channel = channel;
+    }
+
+    switch (number)
+    {
+        case 99:  sentSelection.numberMsb = value & 0x7f; break;
+        case 98:  sentSelection.numberLsb = value & 0x7f; break;
+        case 6:   sentSelection.valueMsb = value & 0x7f; break;
+
+        case 100:
+        case 101:
+            // A registered parameter is selected now.
+            sentSelection.numberMsb = sentSelection.numberLsb = -1;
+            break;
+
+        default: break;
     }
 }
 
@@ -218,8 +272,10 @@ void MidiCntrState::sendBankAndProgram (int channel, int bank, int program, bool
             portControl->sendProgramChange (channel, program);
         }
 
-        // A new program on the synthesizer: every value may have changed.
+        // A new program on the synthesizer: every value may have changed, and
+        // what it does with its NRPN selection is not known.
         cachedNrpnNumber = -1;
+        forgetSentSelection();
     }
 }
 
@@ -243,8 +299,13 @@ void MidiCntrState::sendChannelController (int channel, int controller, int valu
 {
     const ScopedLock sl (portLock);
 
-    if (portControl != nullptr)
-        portControl->sendController (channel, controller, value);
+    if (portControl == nullptr)
+        return;
+
+    if (portControl->isOutputOpen())
+        noteControllerSent (channel, controller, value);
+
+    portControl->sendController (channel, controller, value);
 
     if (movesNrpnSelection (controller))
         cachedNrpnNumber = -1;

@@ -2,6 +2,7 @@
 #include "synth/FileMan.h"
 #include "synth/DSI_Program.h"
 #include "synth/Vst3HostRouting.h"
+#include "synth/Vst3HostName.h"
 #include "vst2/Vst2HostRouting.h"
 #include "editor/RavlexAudioProcessorEditor.h"
 
@@ -266,15 +267,10 @@ bool RavlexAudioProcessor::isParameterDiscrete (int index) const
 
 float RavlexAudioProcessor::getParameter (int index)
 {
-    const int range = index < numHostParameters() ? hostRange (index, state) : 0;
-
-    if (range <= 0)
+    if (offeredRange (index) <= 0)
         return 0.0f;
 
-    const int value = index < HostParam::numProgramParams ? state.getEditBufferByte (index) : getHostValue (index);
-
-    // The synthesizer may hold values above a parameter's range; the host only takes 0..1.
-    return jlimit (0.0f, 1.0f, (float) value / (float) range);
+    return hostValueOf (index, index < HostParam::numProgramParams ? state.getEditBufferByte (index) : getHostValue (index));
 }
 
 const String RavlexAudioProcessor::getParameterName (int index)
@@ -361,17 +357,23 @@ void RavlexAudioProcessor::setParameter (int index, float value)
     const int range = hostRange (index, state);
     const int v = nearestInt ((double) range * (double) jlimit (0.0f, 1.0f, value));
 
+    // The message thread sends at once, unless automation from another
+    // thread is still on its way: then it goes out after it.
+    const bool sendNow = onMessageThread && automation.isIdle();
+
     if (index < HostParam::numProgramParams)
     {
         // The host holds this value now, whether or not it changes the byte.
         hostKnownValues[(size_t) index] = v;
 
-        if (v == state.getEditBufferByte (index))
+        // A program change on its way replaces the edit buffer: a value equal
+        // to the byte now may not be afterwards.
+        if (v == state.getEditBufferByte (index) && ! automation.programChangePending())
             return;
 
         state.setEditBufferByte (index, v);
 
-        if (! onMessageThread)
+        if (! sendNow)
         {
             automation.push (index, v);
             return;
@@ -387,7 +389,7 @@ void RavlexAudioProcessor::setParameter (int index, float value)
 
     valueImage[(size_t) index] = v;
 
-    if (! onMessageThread)
+    if (! sendNow)
         automation.push (index, v);
     else
         state.sendController (index, v);
@@ -421,16 +423,15 @@ bool RavlexAudioProcessor::isGestureOpen (int index) const
     return isPositiveAndBelow (index, HostParam::imageSize) && gestureFlags[(size_t) index] != 0;
 }
 
-void RavlexAudioProcessor::reportToHost (int index, int value, int range, bool queueGesture)
+void RavlexAudioProcessor::reportToHost (int index, int value, bool queueGesture)
 {
     beginGesture (index);
 
     if (index < numHostParameters())
     {
-        const auto normalised = range > 0 ? jlimit (0.0f, 1.0f, (float) value / (float) range) : 0.0f;
         const int previous = reportingIndex;
         reportingIndex = index;
-        setParameterNotifyingHost (index, normalised);
+        setParameterNotifyingHost (index, hostValueOf (index, value));
         reportingIndex = previous;
     }
 
@@ -479,7 +480,7 @@ void RavlexAudioProcessor::setProgramParameter (int index, int value, bool endGe
     if (isHostParameter)
     {
         hostKnownValues[(size_t) index] = value;
-        reportToHost (index, value, hostRange (index, state), false);
+        reportToHost (index, value, false);
     }
 
     if (sendToSynth && index < ProgramLayout::numParameters)
@@ -502,7 +503,7 @@ void RavlexAudioProcessor::setControllerValue (int index, int value)
         return;
 
     valueImage[(size_t) index] = value;
-    reportToHost (index, value, hostRange (index, state), true);
+    reportToHost (index, value, true);
 }
 
 void RavlexAudioProcessor::changeListenerCallback (ChangeBroadcaster* source)
@@ -549,9 +550,15 @@ void RavlexAudioProcessor::handleVstHostCallbackAvailable (std::function<VstHost
     state.getHostRouting().setHostCallback (std::move (callback));
 }
 
+void RavlexAudioProcessor::setIHostApplication (Steinberg::FUnknown* host)
+{
+    state.getHostRouting().setHostName (vst3HostName (host));
+}
+
 //==============================================================================
 float RavlexAudioProcessor::hostValueOf (int index, int value) const noexcept
 {
+    // The synthesizer may hold values above a parameter's range; the host only takes 0..1.
     const int range = hostRange (index, state);
     return range > 0 ? jlimit (0.0f, 1.0f, (float) value / (float) range) : 0.0f;
 }

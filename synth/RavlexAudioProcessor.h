@@ -17,7 +17,8 @@ class RavlexAudioProcessor : public juce::AudioProcessor,
                              public juce::ChangeListener,
                              public juce::Timer,
                              public juce::ChangeBroadcaster,
-                             public juce::VSTCallbackHandler
+                             public juce::VSTCallbackHandler,
+                             public juce::VST3ClientExtensions
 {
 public:
     // backend: where the MIDI ports come from; null means the system's MIDI service.
@@ -75,6 +76,10 @@ public:
     juce::pointer_sized_int handleVstManufacturerSpecific (juce::int32, juce::pointer_sized_int, void*, float) override;
     void handleVstHostCallbackAvailable (std::function<VstHostCallbackType>&& callback) override;
 
+    // JUCE's VST3 wrapper hands over the host's context here: the routing
+    // learns the host's name.
+    void setIHostApplication (Steinberg::FUnknown* host) override;
+
     //==============================================================================
     // The editing entry of every page (message thread).
     void setProgramParameter (int index, int value, bool endGestureNow, bool sendToSynth);
@@ -127,7 +132,9 @@ public:
     std::atomic<bool> useLoadedData { false };
 
 private:
-    void reportToHost (int index, int value, int range, bool queueGesture);
+    void reportToHost (int index, int value, bool queueGesture);
+
+    // A value in a host parameter's own units as the host takes it, 0..1.
     float hostValueOf (int index, int value) const noexcept;
     int offeredRange (int index) const noexcept;
     void setHostDefaults (const Bank_Program::Record& freshProgram) noexcept;

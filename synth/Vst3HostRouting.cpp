@@ -4,9 +4,22 @@
 
 using namespace juce;
 
-Vst3HostRouting::Vst3HostRouting (MidiCntrState& s, bool titleEveryParameter)
-    : state (s), titles (titleEveryParameter)
+Vst3HostRouting::Vst3HostRouting (MidiCntrState& s, bool vst3Wrapper)
+    : state (s), vst3 (vst3Wrapper)
 {
+}
+
+bool Vst3HostRouting::keepsFirstViewSizeAsSmallest (const String& hostName)
+{
+    // Ardour gives its program name, "Ardour" (Ardour 7.3); Mixbus is Ardour
+    // built under a program name of its own ("Mixbus", "Mixbus32C").
+    const auto name = hostName.trim();
+    return name.startsWithIgnoreCase ("Ardour") || name.startsWithIgnoreCase ("Mixbus");
+}
+
+void Vst3HostRouting::setHostName (const String& name)
+{
+    firstSizeIsSmallest = keepsFirstViewSizeAsSmallest (name);
 }
 
 int Vst3HostRouting::numHostParameters() const noexcept

@@ -29,6 +29,7 @@ public:
     int numHostParameters() const noexcept override        { return numParameters; }
     bool titlesEveryParameter() const noexcept override    { return false; }
     int tooltipDelayMs() const noexcept override           { return tooltipDelay; }
+    bool opensEditorAtSmallestSize() const noexcept override { return false; }
 
     void reportProgramSelection (int channel, int bank, int program) override;
     void reportWheel (bool pitch, int position) override;

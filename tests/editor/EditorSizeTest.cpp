@@ -1,16 +1,21 @@
 #include <gtest/gtest.h>
 #include "support/GuiHost.h"
 #include "support/MessagePump.h"
+#include "editor/GlbCont.h"
 #include "editor/MainComp.h"
+#include "editor/PageDesign.h"
+#include "editor/QelLabel.h"
 #include "editor/RavlexAudioProcessorEditor.h"
 #include "synth/RavlexAudioProcessor.h"
 #include <cmath>
+#include <optional>
 
 using namespace testing_support;
 
-// The editor at every size, in a real window: it keeps the page's proportions
-// whatever changes its size, its resize corner stays on top and can be grabbed,
-// and the overlays stay in front of the keyboard drawer.
+// The editor at every size, in a real window: it asks for the page's
+// proportions whatever changes its size, draws the page whole at any size a
+// host keeps, its resize corner stays at its corner and can be grabbed, and its
+// children keep one stacking order around the keyboard drawer.
 namespace
 {
     // A processor whose first editor (with its about panel) was opened and closed already.
@@ -68,6 +73,119 @@ namespace
                 && std::abs (placed.getBottom() - (float) area.getBottom()) <= 1.0f;
     }
 
+    // A host's view of the editor, as JUCE's VST3 wrapper holds it in a host
+    // that is not built on JUCE: the host gives the view sizes of its own (the
+    // editor takes each), and every size the editor takes by itself is a
+    // request to the host, answered a moment later with the size that
+    // `answer` returns (none: the request is ignored).
+    struct HostView : juce::Component
+    {
+        using Answer = std::function<std::optional<juce::Point<int>> (juce::Point<int> request)>;
+
+        HostView (RavlexAudioProcessorEditor& editorToHold, Answer answerToUse)
+            : editor (editorToHold), answer (std::move (answerToUse))
+        {
+            setOpaque (true);
+            addAndMakeVisible (editor);
+            give ({ editor.getWidth(), editor.getHeight() });
+            addToDesktop (0);
+            setVisible (true);
+        }
+
+        ~HostView() override
+        {
+            removeChildComponent (&editor);
+            removeFromDesktop();
+        }
+
+        void give (juce::Point<int> size)
+        {
+            const juce::ScopedValueSetter<bool> giving (givingSize, true);
+            setBounds (0, 0, size.x, size.y);
+            editor.setBounds (0, 0, size.x, size.y);
+        }
+
+        void childBoundsChanged (juce::Component* child) override
+        {
+            if (givingSize || child != &editor)
+                return;
+
+            ++requests;
+
+            if (const auto size = answer ({ editor.getWidth(), editor.getHeight() }))
+                juce::MessageManager::callAsync ([safe = SafePointer<HostView> (this), s = *size]
+                {
+                    if (safe != nullptr)
+                        safe->give (s);
+                });
+        }
+
+        void paint (juce::Graphics& g) override   { g.fillAll (juce::Colours::black); }
+
+        RavlexAudioProcessorEditor& editor;
+        Answer answer;
+        int requests = 0;
+        bool givingSize = false;
+    };
+
+    // The processor's editor, as the host creates it.
+    std::unique_ptr<RavlexAudioProcessorEditor> hostedEditor (RavlexAudioProcessor& processor)
+    {
+        parkSystemPointer();
+        return std::unique_ptr<RavlexAudioProcessorEditor> (dynamic_cast<RavlexAudioProcessorEditor*> (processor.createEditorIfNeeded()));
+    }
+
+    // The page's proportions, 1148:700: its height is its width's, rounded either way.
+    bool proportional (juce::Rectangle<int> r)
+    {
+        return std::abs ((double) r.getHeight() - r.getWidth() * 700.0 / 1148.0) < 1.0;
+    }
+
+    // The editor's layout for the part of it that is shown: the page at the
+    // largest area of its proportions, the closed drawer's handle ending at
+    // the page's bottom with nothing of the drawer below it, the resize
+    // corner at the shown part's corner. Empty when all holds.
+    std::string layoutFaults (RavlexAudioProcessorEditor& editor)
+    {
+        juce::String faults;
+        auto& main = editor.getMainComp();
+        auto& drawer = *main.getKeyboardDrawer();
+        const auto shown = editor.getShownArea();
+        const auto page = main.getBounds();
+
+        if (page != PageDesign::fitIn (shown.getWidth(), shown.getHeight()) + shown.getPosition())
+            faults << "page " << page.toString() << " in " << shown.toString() << "; ";
+
+        if (! proportional (page) && page.getWidth() > 1 && page.getHeight() > 1)
+            faults << "page " << page.toString() << " off the proportions; ";
+
+        if (drawer.getY() + drawer.getHandlePixels() != main.getHeight())
+            faults << "drawer at " << drawer.getY() << " with a " << drawer.getHandlePixels() << " pixel handle; ";
+
+        if (drawer.getY() + drawer.piano->getY() < main.getHeight())
+            faults << "keys from " << drawer.getY() + drawer.piano->getY() << " in a page " << main.getHeight() << " high; ";
+
+        const juce::Rectangle<int> corner (shown.getRight() - 16, shown.getBottom() - 16, 16, 16);
+
+        if (editor.getCorner().getBounds() != corner)
+            faults << "corner at " << editor.getCorner().getBounds().toString() << "; ";
+
+        return faults.toStdString();
+    }
+
+    // Every pixel of the host's view outside the page is black, but the corner's square.
+    int pixelsBesideThePage (const juce::Image& image, juce::Rectangle<int> page, juce::Rectangle<int> corner)
+    {
+        int found = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (! page.contains (x, y) && ! corner.contains (x, y) && image.getPixelAt (x, y).getBrightness() > 0.03f)
+                    ++found;
+
+        return found;
+    }
+
     bool coversOrContains (juce::Component& overlay, juce::Component* hit)
     {
         return hit == &overlay || overlay.isParentOf (hit);
@@ -75,13 +193,18 @@ namespace
 }
 
 //==============================================================================
+// Sizes of any shape set on the editor end at the page's proportions nearest
+// to them, within the limits (a wide, short size keeps its height, a tall,
+// narrow one its width), with the page filling the editor.
 TEST_F (EditorSizes, SizesOffThePagesProportionsNoLongerCutOffTheDrawerOrLeaveABlackBand)
 {
     struct Case { const char* what; int w, h; int expectedW, expectedH; };
     const Case cases[] =
     {
         { "wide and short",           1377,  500,  820, 500 },
+        { "wider and shorter",        1200,  500,  820, 500 },
         { "tall and narrow",           600, 1000,  600, 366 },
+        { "narrower and taller",       800,  766,  800, 488 },
         { "as tall as the old limit", 1377, 1046, 1377, 840 },
         { "below the limits",          300,  100,  452, 276 },
         { "far beyond them",          3000, 3000, 1377, 840 },
@@ -101,29 +224,170 @@ TEST_F (EditorSizes, SizesOffThePagesProportionsNoLongerCutOffTheDrawerOrLeaveAB
         ASSERT_EQ (editor.getHeight(), c.expectedH);
         EXPECT_TRUE (atPageProportions (editor));
         EXPECT_EQ (main.getBounds(), editor.getLocalBounds());
-
-        // The page fills the height, and the closed drawer's handle lies inside the editor.
-        const float s = (float) c.expectedW / 1148.0f;
-        EXPECT_LT (std::abs ((float) c.expectedH - 700.0f * s), 1.0f);
-
-        auto& drawer = *main.getKeyboardDrawer();
-        EXPECT_EQ (drawer.getY(), (int) (680.0f * s));
-        EXPECT_LE (drawer.getY() + (int) (20.0f * s), c.expectedH);
-        EXPECT_EQ (editor.getCorner().getBounds(), juce::Rectangle<int> (c.expectedW - 16, c.expectedH - 16, 16, 16));
+        EXPECT_EQ (layoutFaults (editor), "");
+        EXPECT_FLOAT_EQ (processor->guiScale.load(), (float) c.expectedW / 1148.0f);
     }
 }
 
-// Real drags of the corner: the editor follows the pointer's wider side and
-// keeps the page's proportions.
+// The editor in a host's view whose size the host keeps (it ignores the
+// editor's requests): at each size, from 1 x 1 up, the page is drawn at the
+// largest area of its proportions that fits the shown part of the editor, the
+// rest black; the closed drawer shows only its handle, at the page's bottom;
+// the corner lies at the shown part's corner. A page as wide as a host's
+// wide window was cut off at the bottom, and a tall window showed the
+// drawer's keys and wheels below the page.
+TEST_F (EditorSizes, PageNoLongerCutOffOrUnderlaidByTheDrawerAtSizesTheHostKeeps)
+{
+    auto editor = hostedEditor (*processor);
+    ASSERT_NE (editor, nullptr);
+    HostView host (*editor, [] (juce::Point<int>) { return std::optional<juce::Point<int>>(); });
+    pumpMessages (20);
+
+    // The sizes Ardour's window kept in hand tests, a window not laid out
+    // yet and two extreme shapes: the pictures are checked pixel by pixel.
+    struct Imposed { int w, h; const char* snapshot; };
+    const Imposed imposed[] =
+    {
+        { 1298, 740, "size-host-kept-1298x740" }, { 1155, 743, nullptr }, { 1255, 803, nullptr },
+        { 1195, 833, "size-host-kept-1195x833" }, { 1, 1, nullptr }, { 2000, 300, nullptr }, { 300, 2000, nullptr },
+    };
+
+    for (const auto& size : imposed)
+    {
+        SCOPED_TRACE (juce::String (size.w) + " x " + juce::String (size.h));
+        host.give ({ size.w, size.h });
+        pumpMessages (30);
+
+        EXPECT_EQ (layoutFaults (*editor), "");
+
+        const auto picture = snapshotOf (host);
+        const auto page = editor->getMainComp().getBounds();
+        EXPECT_EQ (pixelsBesideThePage (picture, page, editor->getCorner().getBounds()), 0);
+
+        if (page.getWidth() > 100)
+            EXPECT_TRUE (hasDetail (picture, page.withTrimmedTop (page.getHeight() - 3)));   // the drawer's handle
+
+        if (size.snapshot != nullptr)
+            saveSnapshot (picture, size.snapshot);
+    }
+
+    // Every size between: the same layout.
+    for (int w = 1; w <= 1500; w += 61)
+        for (int h = 1; h <= 1000; h += 43)
+        {
+            host.give ({ w, h });
+            EXPECT_EQ (layoutFaults (*editor), "") << w << " x " << h;
+        }
+}
+
+// Hosts that answer every request with another size off the page's
+// proportions: the editor asks a few times in a row and then keeps the
+// host's size. One that alternated 1000 x 700 and 1000 x 701 was asked again
+// at every answer; one that took 2 pixels off every answer walked the editor
+// down to its smallest size.
+TEST_F (EditorSizes, HostsAnsweringEveryRequestWithAnotherWrongSizeNoLongerGetRequestsForever)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<juce::Point<int> (int round)> answer;
+    };
+
+    const Case cases[] =
+    {
+        { "1000 x 700 and 1000 x 701 in turn", [] (int round) { return juce::Point<int> (1000, round % 2 == 0 ? 701 : 700); } },
+        { "2 pixels less every time",          [] (int round) { return juce::Point<int> (1000 - 2 * round, 700 - 2 * round); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto editor = hostedEditor (*processor);
+        ASSERT_NE (editor, nullptr);
+
+        int answers = 0;
+        HostView host (*editor, [&] (juce::Point<int>) -> std::optional<juce::Point<int>>
+        {
+            if (answers >= 20)
+                return {};
+
+            return c.answer (++answers);
+        });
+
+        pumpMessages (20);
+        host.requests = 0;
+        host.give (c.answer (0));
+
+        // Twenty rounds at most: the exchange ends when the editor stops asking.
+        int lastRequests = -1;
+
+        while (lastRequests != host.requests && answers < 20)
+        {
+            lastRequests = host.requests;
+            pumpMessages (100);
+        }
+
+        EXPECT_LE (host.requests, RavlexAudioProcessorEditor::maxCorrectionsInARow);
+        EXPECT_EQ (juce::Point<int> (editor->getWidth(), editor->getHeight()), c.answer (answers));
+        EXPECT_GE (editor->getWidth(), 1000 - 2 * RavlexAudioProcessorEditor::maxCorrectionsInARow);
+        EXPECT_EQ (layoutFaults (*editor), "");
+
+        // A size the host gives afresh is asked about again.
+        host.requests = 0;
+        host.answer = [] (juce::Point<int> request) { return std::optional<juce::Point<int>> (request); };
+        host.give ({ 1300, 900 });
+        pumpUntil ([&] { return editor->getWidth() == 1300 && editor->getHeight() == 793; }, 2000);
+        EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 1300, 793));
+        EXPECT_EQ (host.requests, 1);
+    }
+}
+
+// The closed drawer's handle ends at the page's bottom at every size: the top
+// edge of its keys, a dashed light and dark line along the bottom at every
+// size but 1148 x 700, no longer shows.
+TEST_F (EditorSizes, ClosedDrawerNoLongerShowsTheTopOfItsKeys)
+{
+    EditorWindow window (*processor);
+    auto& editor = window.editor();
+    auto& drawer = *window.mainComp().getKeyboardDrawer();
+
+    for (int width = 452; width <= 1377; width += 5)
+    {
+        resize (window, width);
+        EXPECT_EQ (layoutFaults (editor), "") << width;
+    }
+
+    // In the picture: the handle's last row, not the keys' white.
+    for (int width : { 452, 600, 975, 1148, 1377 })
+    {
+        SCOPED_TRACE (width);
+        resize (window, width);
+        const auto picture = snapshotOf (editor);
+        const int bottom = editor.getHeight() - 1;
+        int white = 0;
+
+        for (int x = drawer.piano->getX(); x < drawer.piano->getRight(); ++x)
+            white += picture.getPixelAt (x, bottom).getBrightness() > 0.85f ? 1 : 0;
+
+        EXPECT_EQ (white, 0);
+    }
+}
+
+// Real drags of the corner: the editor follows the pointer's wider side,
+// keeps the page's proportions and stops at the limits.
 TEST_F (EditorSizes, CornerDragsToWideShortAndTallNarrowShapesEndAtThePagesProportions)
 {
     struct Case { const char* what; int w, h; int expectedW, expectedH; };
     const Case cases[] =
     {
-        { "wide and short",  1350, 420, 1350, 823 },
-        { "tall and narrow",  620, 820, 1345, 820 },
-        { "small and flat",   700, 200,  700, 427 },
-        { "below the limits", 300, 250,  453, 276 },   // the smallest height's width, 452.6, rounds up
+        { "wide and short",   1350,  420, 1350, 823 },
+        { "tall and narrow",   620,  820, 1345, 820 },
+        { "small and flat",    700,  200,  700, 427 },
+        { "half the page",     574,  350,  574, 350 },
+        { "below the limits",  300,  250,  453, 276 },   // the smallest height's width, 452.6, rounds up
+        { "far below them",    100,   40,  453, 276 },
+        { "beyond them",      1700, 1070, 1377, 840 },
+        { "tall beyond them",  800, 1070, 1377, 840 },
     };
 
     EditorWindow window (*processor);
@@ -139,6 +403,7 @@ TEST_F (EditorSizes, CornerDragsToWideShortAndTallNarrowShapesEndAtThePagesPropo
         EXPECT_EQ (editor.getHeight(), c.expectedH);
         EXPECT_TRUE (atPageProportions (editor));
         EXPECT_FLOAT_EQ (processor->guiScale.load(), (float) c.expectedW / 1148.0f);
+        EXPECT_EQ (layoutFaults (editor), "");
     }
 }
 
@@ -164,7 +429,6 @@ TEST_F (EditorSizes, ResizeCornerNoLongerHidesUnderTheDrawerStrip)
                 missed += editor.getComponentAt (x, y) == &corner ? 0 : 1;
 
         EXPECT_EQ (missed, 0);
-        EXPECT_EQ (editor.getIndexOfChildComponent (&corner), editor.getNumChildComponents() - 1);
 
         // From the square's top left pixel: smaller, or larger at the smallest size.
         const int target = width > 452 ? width - 120 : width + 120;
@@ -228,76 +492,205 @@ TEST_F (EditorSizes, BankPageStripNoLongerKeepsTheOldScaleAfterAResize)
     main.showOverlay (MainComp::bankPageOverlay, false, 0);
 }
 
-// Every overlay lies in front of the keyboard drawer after a layout and after
-// the drawer came to front by itself; those that cover the editor take a press
-// on the drawer's strip, and the about panel darkens the strip too.
-TEST_F (EditorSizes, OverlaysNoLongerLieUnderTheDrawerStrip)
+// One stacking rule for the main component's children, whatever happened
+// last: the keyboard drawer in front of the pages, the bank page, the MIDI
+// setup page and the write dialog (each in front of the one before); the
+// magnified view, the connection check, the progress overlay and the about
+// panel in front of the drawer, in that order. Checked after every opening,
+// closing, drag of the drawer and resize; the overlays over the whole page
+// take a press on the drawer's strip. (The drawer ended behind the write
+// dialog once it was used, lay behind the MIDI setup page, and closing the
+// write dialog or a layout changed the order.)
+namespace
+{
+    std::string stackingFaults (MainComp& main)
+    {
+        std::vector<std::pair<juce::String, juce::Component*>> rule;
+        auto* drawer = main.getKeyboardDrawer();
+
+        if (main.bankPageShown)
+            rule.push_back ({ "bank page", main.getBankPage() });
+
+        rule.push_back ({ "MIDI setup page", main.getMidiSetup() });
+        rule.push_back ({ "write dialog", main.getWriteDialog() });
+        rule.push_back ({ "drawer", drawer });
+
+        if (main.getMagnifiedView()->isVisible())
+            rule.push_back ({ "magnified view", main.getMagnifiedView() });
+
+        rule.push_back ({ "connection check", main.getConnectionCheck() });
+        rule.push_back ({ "progress overlay", main.getProgressOverlay() });
+        rule.push_back ({ "about panel", main.getAboutPanel() });
+
+        juce::String faults;
+        int lastIndex = -1;
+        juce::String last = "the pages";
+
+        for (auto* page : { (juce::Component*) main.getEditorPage(), (juce::Component*) main.getSequencerPage(),
+                            (juce::Component*) main.getAppBar() })
+            lastIndex = juce::jmax (lastIndex, main.getIndexOfChildComponent (page));
+
+        for (const auto& [name, child] : rule)
+        {
+            if (child == nullptr)
+                continue;
+
+            const int index = main.getIndexOfChildComponent (child);
+
+            if (index <= lastIndex)
+                faults << name << " behind " << last << "; ";
+
+            lastIndex = juce::jmax (lastIndex, index);
+            last = name;
+        }
+
+        // What covers the whole page takes a press on the drawer's strip.
+        juce::Component* cover = nullptr;
+
+        for (auto* c : { (juce::Component*) (main.getMagnifiedView()->isVisible() ? main.getMagnifiedView() : nullptr),
+                         (juce::Component*) main.getProgressOverlay(), (juce::Component*) main.getAboutPanel() })
+            if (c != nullptr)
+                cover = c;
+
+        const juce::Point<int> onTheStrip (main.getWidth() / 3, drawer->getY() + drawer->getHandlePixels() / 2);
+
+        if (cover != nullptr && ! coversOrContains (*cover, main.getComponentAt (onTheStrip)))
+            faults << "a press on the strip misses what covers the page; ";
+
+        return faults.toStdString();
+    }
+
+    // Drags the keyboard drawer by its handle, as a user does, so that its top ends at top.
+    void dragDrawer (MainComp& main, int top)
+    {
+        auto& drawer = *main.getKeyboardDrawer();
+        const juce::Point<int> grab (main.getWidth() / 3, drawer.getY() + drawer.getHandlePixels() / 2);
+        mouse::drag (main, grab, grab + juce::Point<int> (0, top - drawer.getY()), 6);
+        pumpMessages (20);
+    }
+}
+
+TEST_F (EditorSizes, StackingOrderNoLongerDependsOnWhatHappenedLast)
 {
     EditorWindow window (*processor);
     auto& main = window.mainComp();
     auto& drawer = *main.getKeyboardDrawer();
+    const auto openTop = [&] { return (int) (528.0f * drawer.getScale()); };
 
-    struct Case
+    juce::Colour stripBefore;
+    const auto stripPixel = [&]
     {
-        const char* what;
-        std::function<void()> open;
-        std::function<juce::Component*()> overlay;
-        bool coversTheStrip;
-        std::function<void()> close;
+        const auto picture = snapshotOf (window.editor());
+        return picture.getPixelAt (main.getWidth() / 2, main.getHeight() - 3);
     };
 
-    const Case cases[] =
+    struct Step { const char* what; std::function<void()> act; std::function<bool()> check; };
+    const Step steps[] =
     {
-        { "about panel", [&] { main.showAboutPanel (true, 0); }, [&] { return (juce::Component*) main.getAboutPanel(); },
-          true, [&] { main.showAboutPanel (false, 0); } },
-        { "progress overlay", [&] { main.startTransfer (TransferMode::receiveBank, 0); },
-          [&] { return (juce::Component*) main.getProgressOverlay(); }, true, [&] { main.endTransfer(); } },
-        { "magnified view", [&] { main.openSection (103); }, [&] { return (juce::Component*) main.getMagnifiedView(); },
-          true, [&] { main.closeSection(); } },
-        { "MIDI setup page", [&] { main.showMidiSetup (true); }, [&] { return (juce::Component*) main.getMidiSetup(); },
-          true, [&] { main.showMidiSetup (false); } },
-        { "write dialog", [&] { main.showWriteDialog (true); }, [&] { return (juce::Component*) main.getWriteDialog(); },
-          false, [&] { main.showWriteDialog (false); } },
-        { "connection check", [&] { main.showMidiScan (true); },
-          [&] { return (juce::Component*) main.getConnectionCheck(); }, false, [&] { main.showMidiScan (false); } },
+        { "the bank page opens", [&] { main.showOverlay (MainComp::bankPageOverlay, true, 0); }, [&] { return main.bankPageShown; } },
+        { "the drawer is dragged open", [&] { dragDrawer (main, openTop()); }, [&] { return drawer.getY() == openTop(); } },
+        { "and closed", [&] { dragDrawer (main, drawer.getClosedTop()); }, [&] { return drawer.getY() == drawer.getClosedTop(); } },
+        { "the MIDI setup page opens", [&] { main.qelbutClicked (EditorButtonId::midi); }, [&] { return main.midiSetupShown; } },
+        { "the drawer is dragged open over it", [&] { dragDrawer (main, openTop()); }, [&] { return drawer.getY() == openTop(); } },
+        { "the write dialog opens", [&] { main.qelbutClicked (EditorButtonId::write); }, [&] { return main.writeDialogOpen; } },
+        { "the drawer is dragged open over it", [&] { dragDrawer (main, openTop()); }, [&] { return drawer.getY() == openTop(); } },
+        { "the editor is resized", [&] { resize (window, 975); }, [&] { return drawer.getY() == drawer.getClosedTop(); } },
+        { "the drawer is dragged open again", [&] { dragDrawer (main, openTop()); }, [&] { return drawer.getY() == openTop(); } },
+        { "the write dialog closes", [&] { main.qelbutClicked (EditorButtonId::write); }, [&] { return ! main.writeDialogOpen; } },
+        { "the drawer is dragged closed", [&] { dragDrawer (main, drawer.getClosedTop()); }, [&] { return drawer.getY() == drawer.getClosedTop(); } },
+        { "a magnified section opens", [&] { main.openSection (103); }, [&] { return main.getMagnifiedView()->isVisible(); } },
+        { "the editor is resized", [&] { resize (window, 1148); }, [] { return true; } },
+        { "the magnified section closes", [&] { main.closeSection(); }, [&] { return ! main.getMagnifiedView()->isVisible(); } },
+        { "the connection check opens", [&] { main.showMidiScan (true); }, [&] { return main.getConnectionCheck() != nullptr; } },
+        { "the drawer is dragged open", [&] { dragDrawer (main, openTop()); }, [&] { return drawer.getY() == openTop(); } },
+        { "a bank transfer starts", [&] { main.startTransfer (TransferMode::receiveBank, 0); }, [&] { return main.getProgressOverlay() != nullptr; } },
+        { "the about panel opens", [&] { stripBefore = stripPixel(); main.showAboutPanel (true, 0); },
+          [&] { return main.aboutShown && stripPixel() != stripBefore; } },   // it darkens the strip too
+        { "the pages are laid out", [&] { main.layoutPages(); }, [] { return true; } },
+        { "the drawer asks to be in front", [&] { main.bringKeyboardToFront(); }, [] { return true; } },
+        { "the about panel closes", [&] { main.showAboutPanel (false, 0); }, [&] { return ! main.aboutShown; } },
+        { "the transfer ends", [&] { main.endTransfer(); }, [&] { return main.getProgressOverlay() == nullptr; } },
+        { "the connection check closes", [&] { main.showMidiScan (false); }, [&] { return main.getConnectionCheck() == nullptr; } },
+        { "the drawer is dragged open", [&] { dragDrawer (main, openTop()); }, [&] { return drawer.getY() == openTop(); } },
+        { "the MIDI setup page closes", [&] { main.qelbutClicked (EditorButtonId::midi); }, [&] { return ! main.midiSetupShown; } },
+        { "the bank page closes", [&] { main.showOverlay (MainComp::bankPageOverlay, false, 0); }, [&] { return ! main.bankPageShown; } },
     };
 
-    for (int width : { 452, 1377 })
+    for (const auto& step : steps)
     {
-        resize (window, width);
-        const juce::Point<int> onTheStrip (width / 2, proportionalHeight (width) - 3);
-        const auto withoutOverlay = snapshotOf (window.editor());
+        SCOPED_TRACE (step.what);
+        step.act();
+        pumpMessages (20);
 
-        for (const auto& c : cases)
+        EXPECT_TRUE (step.check());
+        EXPECT_EQ (stackingFaults (main), "");
+    }
+}
+
+// The keyboard drawer lies in front of the MIDI setup page (so it can be
+// opened there, to play a note through the chosen output), and its closed
+// strip covers none of the page's controls at any height from 276 to 840,
+// with the global settings panel closed or open: its buttons, labels, port
+// fields and the panel's controls all lie above the strip.
+TEST_F (EditorSizes, DrawerStripNoLongerCoversAControlOfTheMidiSetupPage)
+{
+    EditorWindow window (*processor);
+    auto& editor = window.editor();
+    auto& main = window.mainComp();
+    auto& drawer = *main.getKeyboardDrawer();
+    main.showMidiSetup (true);
+
+    const auto controlsOf = [] (juce::Component& root)
+    {
+        std::vector<juce::Component*> found;
+        std::function<void (juce::Component&)> collect = [&] (juce::Component& parent)
         {
-            SCOPED_TRACE (juce::String (c.what) + " at " + juce::String (width));
-            c.open();
-            pumpMessages (20);
-            auto* overlay = c.overlay();
-            ASSERT_NE (overlay, nullptr);
-
-            // After a layout, and after the drawer brought itself to front.
-            for (int step = 0; step < 2; ++step)
+            for (auto* child : parent.getChildren())
             {
-                if (step == 0)
-                    main.layoutPages();
+                if (! child->isVisible())
+                    continue;
+
+                if (dynamic_cast<QelBut*> (child) != nullptr || dynamic_cast<QelLabel*> (child) != nullptr
+                     || dynamic_cast<GlbCont*> (child) != nullptr)
+                    found.push_back (child);
                 else
-                    main.bringKeyboardToFront();
-
-                EXPECT_GT (main.getIndexOfChildComponent (overlay), main.getIndexOfChildComponent (&drawer)) << step;
-
-                if (c.coversTheStrip)
-                    EXPECT_TRUE (coversOrContains (*overlay, main.getComponentAt (onTheStrip))) << step;
+                    collect (*child);
             }
+        };
 
-            if (juce::String (c.what) == "about panel")
-                EXPECT_NE (snapshotOf (window.editor()).getPixelAt (onTheStrip.x, onTheStrip.y),
-                           withoutOverlay.getPixelAt (onTheStrip.x, onTheStrip.y));
+        collect (root);
+        return found;
+    };
 
-            c.close();
-            pumpMessages (20);
+    for (int height = 276; height <= 840; height += 4)
+    {
+        editor.setSize (juce::roundToInt (height * 1148.0 / 700.0), height);
+        pumpMessages (10);
+
+        for (bool panelOpen : { false, true })
+        {
+            SCOPED_TRACE (juce::String (editor.getWidth()) + " x " + juce::String (editor.getHeight())
+                          + (panelOpen ? " with the global panel" : ""));
+            auto& setup = *main.getMidiSetup();
+
+            if ((setup.getGlobalPanel() != nullptr) != panelOpen)
+                setup.toggleGlobalSettings();
+
+            ASSERT_EQ (setup.getGlobalPanel() != nullptr, panelOpen);
+            EXPECT_GT (main.getIndexOfChildComponent (&drawer), main.getIndexOfChildComponent (&setup));
+
+            auto areas = std::vector<juce::Rectangle<float>> { main.getLocalArea (&setup, juce::Rectangle<float> (60, 80, 290, 24)),
+                                                              main.getLocalArea (&setup, juce::Rectangle<float> (60, 130, 290, 24)) };
+
+            for (auto* control : controlsOf (setup))
+                areas.push_back (main.getLocalArea (control, control->getLocalBounds().toFloat()));
+
+            for (const auto& area : areas)
+                EXPECT_LE (area.getBottom(), (float) drawer.getY() + 0.01f) << area.toString();
         }
     }
+
+    main.showMidiSetup (false);
 }
 
 // The write dialog opened while the bank page was shown came up behind it, out

@@ -223,7 +223,7 @@ TEST_F (GlobalPanel, ListsOpenTheirValueMenuOnRelease)
     pumpMessages (20);
     EXPECT_TRUE (menus.shown.empty());
     mouse::release (clock, { 50, 9 });
-    ASSERT_TRUE (pumpUntil ([&] { return clock.getValue() == 3; }, 1000));
+    ASSERT_TRUE (pumpUntil ([&] { return clock.getValue() == 3; }));
 
     ASSERT_EQ (menus.shown.size(), 1u);
     EXPECT_EQ (menus.shown[0].target, &clock);

@@ -88,7 +88,6 @@ TEST_F (SecondEditorFixture, OpensAtTheProcessorsSizeWithEveryPart)
     EXPECT_EQ (editor.getHeight(), 700);
     EXPECT_EQ (main.getBounds(), juce::Rectangle<int> (0, 0, 1148, 700));
     EXPECT_EQ (editor.getCorner().getBounds(), juce::Rectangle<int> (1132, 684, 16, 16));
-    EXPECT_TRUE (editor.getCorner().isAlwaysOnTop());
 
     // The host may resize the editor too, within the corner's limits and the page's proportions.
     EXPECT_TRUE (editor.isResizable());
@@ -135,8 +134,9 @@ TEST_F (SecondEditorFixture, LayoutFollowsTheEditorWidth)
         SCOPED_TRACE (juce::String (c.w) + " x " + juce::String (c.h));
         window.editor().setSize (c.w, c.h);
 
+        // The closed drawer's 20-unit handle ends at the page's bottom.
         const float s = (float) c.w / 1148.0f;
-        const int k = (int) (680.0f * s);
+        const int k = c.h - (int) (20.0f * s);
 
         EXPECT_FLOAT_EQ (processor->guiScale.load(), s);
         EXPECT_EQ (processor->editorWidth.load(), c.w);
@@ -189,27 +189,10 @@ TEST_F (SecondEditorFixture, SequencerPageShowsTheEditorPageInMiniature)
 
 // The corner resizes between the limits, at the page's proportions; the
 // next editor opens at the size left.
-TEST_F (SecondEditorFixture, CornerDragStopsAtTheLimits)
+// (Drags of the corner to every shape and beyond the limits: EditorSizeTest.)
+TEST_F (SecondEditorFixture, CornerDraggedSizeIsTheNextEditorsSize)
 {
-    struct Case { juce::Point<int> target; int w, h; };
-    const Case cases[] = { { { 574, 350 }, 574, 350 }, { { 100, 40 }, 452, 276 }, { { 1700, 1070 }, 1377, 840 },
-                           { { 800, 1070 }, 1377, 840 } };
-    // (At the smallest height the width follows the height: 276 x 1148 / 700 = 452.6, rounded up.)
-
     EditorWindow window (*processor);
-
-    for (const auto& c : cases)
-    {
-        auto& editor = window.editor();
-        const auto corner = editor.getCorner().getBounds();
-        const juce::Point<int> grip (corner.getX() + 8, corner.getY() + 8);
-
-        // The grip moves by the distance the pointer travels, from the corner's inside.
-        mouse::drag (editor, grip, c.target - juce::Point<int> (8, 8), 6);
-
-        EXPECT_NEAR (editor.getWidth(), c.w, c.w == 452 ? 1 : 0) << c.target.toString();
-        EXPECT_EQ (editor.getHeight(), c.h) << c.target.toString();
-    }
 
     mouse::drag (window.editor(), window.editor().getCorner().getBounds().getCentre(), { 566, 342 }, 6);
     ASSERT_EQ (window.editor().getWidth(), 574);
@@ -384,7 +367,7 @@ TEST (MainComp, ConnectionCheckOpensOnlyWithoutUsableSettings)
         {
             auto* check = first.mainComp().getConnectionCheck();
             return check != nullptr && check->isNotConnected();
-        }, 1000));
+        }));
         EXPECT_TRUE (state.scanning.load());
     }
 
@@ -458,7 +441,7 @@ TEST (MainComp, ProgressOverlayIsRemovedAfterItsOwnCancelClick)
     EXPECT_EQ (state.transferMode.load(), TransferMode::none);
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
 
-    ASSERT_TRUE (pumpUntil ([&] { return watch == nullptr; }, 1000));
+    ASSERT_TRUE (pumpUntil ([&] { return watch == nullptr; }));
     EXPECT_EQ (main.getNumOverlaysAwaitingDeletion(), 0);
 }
 
@@ -528,7 +511,7 @@ TEST (MainComp, WriteDialogOpensForTheEditBufferAndBlocksOtherOverlays)
     EXPECT_FALSE (main.writeDialogOpen);
     EXPECT_EQ (main.getWriteDialog(), nullptr);
     EXPECT_NE (watch, nullptr);
-    ASSERT_TRUE (pumpUntil ([&] { return watch == nullptr; }, 1000));
+    ASSERT_TRUE (pumpUntil ([&] { return watch == nullptr; }));
 }
 
 TEST (MainComp, BankPageCoversTheEditorPageAndReturnsFromTheSequencer)

@@ -302,7 +302,7 @@ TEST_F (RoutingFixture, SetupPageCommandsOpenAndCloseThePorts)
     page.sendSynchronousChangeMessage();
     EXPECT_FALSE (m.midiSetupShown);
     EXPECT_EQ (m.getMidiSetup(), nullptr);
-    ASSERT_TRUE (pumpUntil ([&] { return watch == nullptr; }, 1000));
+    ASSERT_TRUE (pumpUntil ([&] { return watch == nullptr; }));
 }
 
 TEST_F (RoutingFixture, OneTrackAloneMovesTheEditorPageAwayAndBack)

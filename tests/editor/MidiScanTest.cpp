@@ -84,7 +84,7 @@ TEST (ConnectionCheck, SearchFindsTheAnsweringPairKeepsItOpenSavedAndRecordsThat
     // A click on the box closes it.
     juce::Component::SafePointer<MIDI_scan> watch (&scan);
     mouse::click (scan, { 200, 40 });
-    ASSERT_TRUE (pumpUntil ([&] { return watch == nullptr; }, 1000));
+    ASSERT_TRUE (pumpUntil ([&] { return watch == nullptr; }));
     EXPECT_FALSE (rig.state().scanning.load());
     EXPECT_TRUE (ports.isInputOpen() && ports.isOutputOpen());
 }
@@ -171,7 +171,7 @@ TEST (ConnectionCheck, ClosedInTheMiddleOfItsSearchItGivesTheOldPortsBack)
     ASSERT_TRUE (pumpUntil ([&] { return scan.getNumPairsProbed() >= 2; }, searchWait));
 
     rig.main().showMidiScan (false);
-    ASSERT_TRUE (pumpUntil ([&] { return watch == nullptr; }, 1000));
+    ASSERT_TRUE (pumpUntil ([&] { return watch == nullptr; }));
 
     EXPECT_FALSE (rig.state().scanning.load());
     EXPECT_TRUE (rig.ports().isInputOpen() && rig.ports().isOutputOpen());
@@ -267,32 +267,15 @@ TEST (ConnectionCheck, HostSettingsLinkClickedOpensOurHelpPage)
 // drawn, with their baselines), so a misspelt or misplaced line fails here.
 TEST (ConnectionCheck, BothBoxesPaintTheirWordsInTheirPlaces)
 {
-    struct Line { const char* text; float x, baseline; };
-
-    const auto expectPainted = [] (MIDI_scan& scan, const std::vector<Line>& lines)
-    {
-        const auto texts = paintedTexts (scan);
-
-        for (const auto& line : lines)
-        {
-            const auto found = std::find_if (texts.begin(), texts.end(),
-                                             [&] (const PaintedText& t) { return t.text == line.text; });
-            ASSERT_NE (found, texts.end()) << line.text << "\n painted: "
-                                            << paintedStrings (scan).joinIntoString (" | ");
-            EXPECT_NEAR (found->baseline.x, line.x, 0.5f) << line.text;
-            EXPECT_NEAR (found->baseline.y, line.baseline, 0.5f) << line.text;
-        }
-    };
-
     {
         SetupRig rig (1, 1);   // the synthesizer is on no device here
         auto& scan = startCheck (rig);
         ASSERT_TRUE (waitForTheEnd (scan));
         ASSERT_TRUE (scan.isNotConnected());
 
-        expectPainted (scan, { { "NOT CONNECTED!", 10, 30 },
-                               { "- Check USB/MIDI cables.", 30, 55 },
-                               { "- Check Mopho global setting: SYSEX send/receive should be set to ON.", 30, 75 } });
+        expectPaintedAt (scan, { { "NOT CONNECTED!", 10, 30 },
+                                 { "- Check USB/MIDI cables.", 30, 55 },
+                                 { "- Check Mopho global setting: SYSEX send/receive should be set to ON.", 30, 75 } });
         EXPECT_TRUE (paintedStrings (scan).contains ("Host settings"));
     }
 
@@ -302,11 +285,41 @@ TEST (ConnectionCheck, BothBoxesPaintTheirWordsInTheirPlaces)
     ASSERT_TRUE (waitForTheEnd (scan));
     ASSERT_EQ (scan.getHints().size(), 3);
 
-    expectPainted (scan, { { "WARNING!", 10, 30 },
-                           { "Mopho global settings should be set MANUALLY as follows:", 100, 30 },
-                           { "- MIDI Controller Send/Receive = ON", 120, 50 },
-                           { "- Parameter send = NRPN", 120, 70 },
-                           { "- Parameter Receive = ALL", 120, 90 } });
+    expectPaintedAt (scan, { { "WARNING!", 10, 30 },
+                             { "Mopho global settings should be set MANUALLY as follows:", 100, 30 },
+                             { "- MIDI Controller Send/Receive = ON", 120, 50 },
+                             { "- Parameter send = NRPN", 120, 70 },
+                             { "- Parameter Receive = ALL", 120, 90 } });
     EXPECT_FALSE (paintedStrings (scan).contains ("NOT CONNECTED!"));
     EXPECT_FALSE (paintedStrings (scan).contains ("Host settings"));
+}
+
+// The connection check's box follows the editor's size: after every resize it
+// lies centred in the editor, its "Host settings" link inside it and
+// reachable. (Nothing placed it again after a resize: from the opening size
+// down to 452 wide the link lay beyond the editor's right edge.)
+TEST (ConnectionCheck, BoxNoLongerStaysWhereItWasAfterAResize)
+{
+    SetupRig rig (1, 1);   // the synthesizer nowhere: the check ends at once
+    auto& main = rig.main();
+    auto& editor = rig.window->editor();
+    auto& scan = startCheck (rig);
+    ASSERT_TRUE (waitForTheEnd (scan));
+    ASSERT_TRUE (scan.isNotConnected());
+
+    for (int width : { 452, 975, 1377, 600, 1148 })
+    {
+        SCOPED_TRACE (width);
+        editor.setSize (width, juce::roundToInt (width * 700.0 / 1148.0));
+        pumpMessages (20);
+
+        const auto box = main.getLocalArea (&scan, scan.getLocalBounds().toFloat());
+        EXPECT_TRUE (main.getLocalBounds().toFloat().contains (box)) << box.toString();
+        EXPECT_NEAR (box.getCentreX(), main.getWidth() / 2.0f, 1.0f);
+
+        auto& link = scan.getHostSettingsLink();
+        const auto linkArea = editor.getLocalArea (&link, link.getLocalBounds().toFloat());
+        EXPECT_TRUE (editor.getLocalBounds().toFloat().contains (linkArea)) << linkArea.toString();
+        EXPECT_EQ (editor.getComponentAt (linkArea.getCentre().toInt()), &link);
+    }
 }

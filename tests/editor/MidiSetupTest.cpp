@@ -238,7 +238,7 @@ TEST_F (SetupPage, OkAsksForTheGlobalDumpSavesBothFilesAndCloses)
                juce::String ("Port In 2\x0fPort Out 3\x10NONE\x11") + "0\x12");
     EXPECT_FALSE (rig.main().midiSetupShown);
     EXPECT_EQ (rig.main().getMidiSetup(), nullptr);
-    ASSERT_TRUE (pumpUntil ([&] { return watch == nullptr; }, 1000));
+    ASSERT_TRUE (pumpUntil ([&] { return watch == nullptr; }));
 }
 
 TEST_F (SetupPage, SysexSizeMenuSetsTheStoredMode)
@@ -249,7 +249,7 @@ TEST_F (SetupPage, SysexSizeMenuSetsTheStoredMode)
 
     rig.menus.answerNext (2);
     mouse::click (label, { 50, 8 });
-    ASSERT_TRUE (pumpUntil ([&] { return label.getText() == "SySex Size"; }, 1000));
+    ASSERT_TRUE (pumpUntil ([&] { return label.getText() == "SySex Size"; }));
 
     ASSERT_EQ (rig.menus.shown.size(), 1u);
     const auto& menu = rig.menus.shown[0];
@@ -264,7 +264,7 @@ TEST_F (SetupPage, SysexSizeMenuSetsTheStoredMode)
     // Dismissed: the label is written again from the mode, which stays.
     label.setText ("stale");
     mouse::click (label, { 50, 8 });
-    ASSERT_TRUE (pumpUntil ([&] { return label.getText() == "SySex Size"; }, 1000));
+    ASSERT_TRUE (pumpUntil ([&] { return label.getText() == "SySex Size"; }));
     EXPECT_EQ (rig.ports().sysexSizeMode.load(), 1);
 
     // Closing the page stores the mode with the port names; a new page shows it.
@@ -274,7 +274,7 @@ TEST_F (SetupPage, SysexSizeMenuSetsTheStoredMode)
 
     rig.menus.answerNext (1);
     mouse::click (rig.main().getMidiSetup()->getSysexSizeLabel(), { 50, 8 });
-    ASSERT_TRUE (pumpUntil ([&] { return rig.ports().sysexSizeMode.load() == 0; }, 1000));
+    ASSERT_TRUE (pumpUntil ([&] { return rig.ports().sysexSizeMode.load() == 0; }));
     EXPECT_EQ (rig.main().getMidiSetup()->getSysexSizeLabel().getText(), "256");
 }
 
@@ -347,7 +347,7 @@ TEST_F (SetupPage, ClosingThePageWithItsPanelOpenDeletesBoth)
     ASSERT_NE (panel, nullptr);
 
     rig.main().qelbutClicked (EditorButtonId::midi);
-    ASSERT_TRUE (pumpUntil ([&] { return watch == nullptr && panel == nullptr; }, 1000));
+    ASSERT_TRUE (pumpUntil ([&] { return watch == nullptr && panel == nullptr; }));
 
     // A change of a global now finds no panel.
     rig.state().setGlobalParameter (3, 1);
@@ -363,30 +363,18 @@ TEST_F (SetupPage, PaintsItsLabelsTheChosenPortsAndTheAdvice)
     auto& p = page();
     ASSERT_TRUE (rig.waitUntilOnline());
 
+    expectPaintedAt (p, { { "MIDI In Port", 60, 74 },
+                          { "MIDI Out Port", 60, 124 },
+                          { "SysEx Buffer Size:", 60, 184 },
+                          { "Change only if receiving causes an error (Receiving SysEx).", 60, 204 },
+                          { "Port In 2", 64, 96 },
+                          { "Port Out 3", 64, 146 } });
+
     const auto texts = paintedTexts (p);
     const auto painted = [&] (const juce::String& text)
     {
         return std::find_if (texts.begin(), texts.end(), [&] (const PaintedText& t) { return t.text == text; });
     };
-
-    struct Line { const char* text; float x, baseline; };
-    const Line lines[] =
-    {
-        { "MIDI In Port", 60, 74 },
-        { "MIDI Out Port", 60, 124 },
-        { "SysEx Buffer Size:", 60, 184 },
-        { "Change only if receiving causes an error (Receiving SysEx).", 60, 204 },
-        { "Port In 2", 64, 96 },
-        { "Port Out 3", 64, 146 },
-    };
-
-    for (const auto& line : lines)
-    {
-        const auto found = painted (line.text);
-        ASSERT_NE (found, texts.end()) << line.text << "\n painted: " << paintedStrings (p).joinIntoString (" | ");
-        EXPECT_NEAR (found->baseline.x, line.x, 0.5f) << line.text;
-        EXPECT_NEAR (found->baseline.y, line.baseline, 0.5f) << line.text;
-    }
 
     // The children: status, SysEx size, buttons and every line of the advice, in its order.
     for (const char* text : { "DSI:  MOPHO DSK ON-LINE", "256", "OK", "GLOBALS" })

@@ -149,6 +149,7 @@ namespace
     {
         juce::String what;
         juce::Point<int> at;
+        bool drag = false;   // pressed there and dragged up, as the drawer's handle is
     };
 
     // The page's switches, the drawer's strip and the top bar's "MIDI" button.
@@ -159,7 +160,7 @@ namespace
         for (int p : probeSwitches)
             list.push_back ({ "switch " + juce::String (p), togglePoint (editor, *main.getEditorPage()->controls[p]) });
 
-        list.push_back ({ "drawer strip", { editor.getWidth() / 2, editor.getHeight() - 3 } });
+        list.push_back ({ "drawer strip", { editor.getWidth() / 2, editor.getHeight() - 3 }, true });
 
         auto* midi = main.getAppBar()->findButton (EditorButtonId::midi);
         list.push_back ({ "top bar MIDI", editor.getLocalPoint (midi, midi->getLocalBounds().getCentre()) });
@@ -270,6 +271,7 @@ TEST_F (EditorAtWidths, PressesOutsideAnOverlayNoLongerReachThePageBelow)
         std::function<bool()> isOpen;
         bool closesOnPress;
         std::function<juce::Rectangle<float>()> frame;   // presses inside it are the overlay's own
+        bool coversTheDrawer = true;   // else the drawer in front of it is the user's to drag
     };
 
     std::vector<Overlay> overlays;
@@ -290,7 +292,7 @@ TEST_F (EditorAtWidths, PressesOutsideAnOverlayNoLongerReachThePageBelow)
     overlays.push_back ({ "write dialog", [&] { if (! m.writeDialogOpen) m.showWriteDialog (true); },
                           [&] { return m.writeDialogOpen && m.getWriteDialog() != nullptr; }, false,
                           [&] { auto* dialog = m.getWriteDialog();
-                                return editor().getLocalArea (dialog, dialog->getPanel().toFloat()); } });
+                                return editor().getLocalArea (dialog, dialog->getPanel().toFloat()); }, false });
 
     for (int width : widths)
     {
@@ -308,12 +310,17 @@ TEST_F (EditorAtWidths, PressesOutsideAnOverlayNoLongerReachThePageBelow)
                 pumpMessages (20);
                 ASSERT_TRUE (overlay.isOpen());
 
-                if (overlay.frame().contains (probe.at.toFloat()))
+                if (overlay.frame().contains (probe.at.toFloat()) || (probe.drag && ! overlay.coversTheDrawer))
                     continue;
 
                 ++pressedOutside;
                 const auto before = probedBytes (processor);
-                mouse::click (editor(), probe.at);
+
+                if (probe.drag)
+                    mouse::drag (editor(), probe.at, probe.at - juce::Point<int> (0, 120), 6);
+                else
+                    mouse::click (editor(), probe.at);
+
                 pumpMessages (30);
 
                 EXPECT_EQ (overlay.isOpen(), ! overlay.closesOnPress);

@@ -128,7 +128,7 @@ TEST (AboutPanelInEditor, OpenedWithoutTimeItStaysUntilAClickAnywhere)
 
     // Anywhere on the editor: here far from the picture, over the top bar's "FILE".
     mouse::click (window.editor(), { 190, 10 });
-    ASSERT_TRUE (pumpUntil ([&] { return ! main.aboutShown; }, 1000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! main.aboutShown; }));
     EXPECT_EQ (main.getAboutPanel(), nullptr);
 }
 

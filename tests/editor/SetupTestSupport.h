@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include "support/GuiHost.h"
 #include "support/MessagePump.h"
+#include "support/PaintedText.h"
 #include "support/ScriptedMenuRunner.h"
 #include "support/SimulatedSynth.h"
 #include "support/VirtualMidiBackend.h"
@@ -17,6 +18,7 @@
 #include "editor/RavlexAudioProcessorEditor.h"
 #include "synth/FileMan.h"
 #include "synth/RavlexAudioProcessor.h"
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -53,6 +55,30 @@ namespace setup_test
             b.push_back ((juce::uint8) v);
 
         return b;
+    }
+
+    // A line of text and where it is painted: the start of its baseline.
+    struct PaintedLine
+    {
+        const char* text;
+        float x, baseline;
+    };
+
+    // Each line is painted by the component (its children included) at its
+    // place, within half a pixel; a missing one lists what is painted.
+    inline void expectPaintedAt (juce::Component& component, const std::vector<PaintedLine>& lines)
+    {
+        const auto texts = paintedTexts (component);
+
+        for (const auto& line : lines)
+        {
+            const auto found = std::find_if (texts.begin(), texts.end(),
+                                             [&] (const PaintedText& t) { return t.text == line.text; });
+            ASSERT_NE (found, texts.end()) << line.text << "\n painted: "
+                                            << paintedStrings (component).joinIntoString (" | ");
+            EXPECT_NEAR (found->baseline.x, line.x, 0.5f) << line.text;
+            EXPECT_NEAR (found->baseline.y, line.baseline, 0.5f) << line.text;
+        }
     }
 
     // The plug-in with its editor open (a processor's second editor, so no

@@ -183,7 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
             QelFile list;
             list.setBounds (0, 0, 334, 510);
-            list.loadLibraryImage (image);
+            list.replaceLibrary (LibraryFile::recordsOf (image));
             list.setFilterCategory (data[1] % 26);
             list.refresh (data[2] & 1);
 

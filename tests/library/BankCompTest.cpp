@@ -43,11 +43,12 @@ TEST (BankComp, LaysOutItsDesignCoordinatesAtBothOpeningSizes)
         int bankX, f, e, okY;
     };
 
-    // 1148 x 700: scale 1, drawer at 680. 975 x 595: scale 975 / 1148, drawer at 577.
+    // 1148 x 700: scale 1, drawer at 680. 975 x 595: scale 975 / 1148, the
+    // drawer's 16-pixel handle ending at the page's bottom: drawer at 579.
     const Case cases[] =
     {
         { 1148, 700, { 0, 23, 1148, 656 }, { 13, 165, 1122, 485 }, { 299, 205, 350, 416 }, 199, 205, 299, 603 },
-        {  975, 595, { 0, 23, 975, 553 },  { 11, 140, 953, 407 },  { 212, 180, 350, 338 }, 112, 180, 212, 500 },
+        {  975, 595, { 0, 23, 975, 555 },  { 11, 140, 953, 409 },  { 212, 180, 350, 338 }, 112, 180, 212, 500 },
     };
 
     for (const auto& c : cases)

@@ -7,6 +7,7 @@
 #include "support/MessagePump.h"
 #include "support/ScriptedFileChooser.h"
 #include "support/ScriptedMenuRunner.h"
+#include "support/TestHome.h"
 #include "synth/ParDes.h"
 #include "synth/RavlexAudioProcessor.h"
 
@@ -773,10 +774,14 @@ TEST_F (PageFixture, DefaultLibraryIsReadWholeAndWrittenWhenThePageGoes)
     EXPECT_EQ (readAll (file), expected);
 }
 
-// Written while the page stays, the library takes in what another instance
-// added meanwhile (so that the next write does not take it for a record this
-// page removed), and the user's view stays: filter, selected record, scroll.
-TEST_F (PageFixture, AWriteWhileThePageStaysTakesInTheOtherInstancesRecords)
+// The fault: SAVE over the default library file replaced it with the page's
+// library, without the lock and without what other instances had done to
+// the file since the page read it: their records were gone, and their
+// removals undone. The save is now the page's own merging write. Written
+// while the page stays, the library takes in what the others added (so that
+// the page's end does not take it for a record this page removed), and the
+// user's view stays: filter, selected record, scroll.
+TEST_F (PageFixture, SavingOverTheDefaultLibraryNoLongerDropsAnotherInstancesChanges)
 {
     const auto file = LibraryFile::defaultLibraryFile();
     juce::MemoryBlock twenty;
@@ -804,7 +809,10 @@ TEST_F (PageFixture, AWriteWhileThePageStaysTakesInTheOtherInstancesRecords)
     others.append (other.getData(), other.getSize());
     writeFile (file, libraryFileOf (others));
 
-    EXPECT_TRUE (page->saveDefaultLibrary());
+    chooser.chooseNext (file);
+    click (LibClass::saveButton);
+    waitForFileDialog();
+    EXPECT_FALSE (page->isDialogShown());
 
     const auto names = namesInLibraryFile (file);
     ASSERT_EQ (names.size(), 19);
@@ -825,6 +833,90 @@ TEST_F (PageFixture, AWriteWhileThePageStaysTakesInTheOtherInstancesRecords)
     // "Other" is the page's own now: the page's end keeps it.
     page.reset();
     EXPECT_EQ (namesInLibraryFile (file).joinIntoString (" | "), names.joinIntoString (" | "));
+}
+
+// The fault: what LOAD ("From Library File") took from the default library
+// file itself was taken as records the page added, so that the page's end
+// appended another instance's records to the file once more, or put them
+// in another order than the page showed. What the page takes from the
+// default file is what the file held: when nobody writes the file after it,
+// the file ends as the page shows it.
+TEST_F (PageFixture, LoadingTheDefaultLibraryFileNoLongerDoublesRecords)
+{
+    const auto file = LibraryFile::defaultLibraryFile();
+    const auto pad = makeRecord ("Pad", 3, 100), bass = makeRecord ("Bass", 4, 101);
+    const auto probe = makeRecord ("Probe Two", 5, 102);
+
+    struct Case
+    {
+        const char* what;
+        const char* before;        // what the page does first: "", "delete Bass" or "clear"
+        std::vector<int> answers;  // to "Append Programs?" and "Save the Current Library?"
+        bool saveOverTheFile;      // the save that the answers ask for goes to the default file
+        const char* shown;
+    };
+
+    const Case cases[] = {
+        { "replaced (NO, NO)",                   "",            { LibButtonId::no, LibButtonId::no }, false,
+          "Pad | Bass | Probe Two" },
+        { "appended (YES): a copy of each",      "",            { LibButtonId::ok },                  false,
+          "Pad | Bass | Pad | Bass | Probe Two" },
+        { "into the cleared library, no question", "clear",     {},                                   false,
+          "Pad | Bass | Probe Two" },
+        { "replaced after a save over the file", "delete Bass", { LibButtonId::no, LibButtonId::ok }, true,
+          "Pad | Bass | Probe Two" },
+    };
+
+    const auto shownNames = [this]
+    {
+        juce::StringArray names;
+
+        for (int i = 0; i < list().getNumRecords(); ++i)
+            names.add (list().recordName (i).trimEnd());
+
+        return names.joinIntoString (" | ");
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        page.reset();
+        freshSettingsFolder();
+        writeFile (file, libraryFileOf (joinRecords ({ pad, bass })));
+        SetUp();
+        page->loadDefaultLibrary();
+
+        if (juce::String (c.before) == "delete Bass")
+        {
+            list().selectRow (1);
+            list().removeSelected();
+        }
+        else if (juce::String (c.before) == "clear")
+        {
+            click (LibClass::clearAllButton);
+            answer (LibButtonId::no);
+        }
+
+        // Another instance adds a program and writes the file.
+        writeFile (file, libraryFileOf (joinRecords ({ pad, bass, probe })));
+
+        chooser.chooseNext (file);
+
+        if (c.saveOverTheFile)
+            chooser.chooseNext (file);
+
+        chooseFromLoadMenu (200);
+
+        for (auto id : c.answers)
+            answer (id);
+
+        waitForFileDialog();
+        EXPECT_FALSE (page->isDialogShown());
+        EXPECT_EQ (shownNames(), juce::String (c.shown));
+
+        page.reset();
+        EXPECT_EQ (namesInLibraryFile (file).joinIntoString (" | "), juce::String (c.shown));
+    }
 }
 
 // The fault: a SAVE over the default library file wrote the page's library,

@@ -48,13 +48,20 @@ namespace
             button.notifyClicked();
         }
 
-        // One user action: "+Name" adds the current program under that name
-        // (ADD CURRENT), "-Name" deletes the record of that name, "clear" is
-        // CLEAR ALL without saving first.
-        void act (const juce::String& action)
+        void select (const juce::String& name)
         {
             auto& list = page().getList();
 
+            for (int row = 0; row < list.getNumRows(); ++row)
+                if (list.recordName (list.getRowRecord (row)).trimEnd() == name)
+                    list.selectRow (row);
+        }
+
+        // One user action: "+Name" adds the current program under that name
+        // (ADD CURRENT), "-Name" deletes the record of that name, "Old>New"
+        // renames a record, "clear" is CLEAR ALL without saving first.
+        void act (const juce::String& action)
+        {
             if (action.startsWith ("+"))
             {
                 page().getButton (LibClass::addCurrentButton).notifyClicked();
@@ -63,11 +70,15 @@ namespace
             }
             else if (action.startsWith ("-"))
             {
-                for (int row = 0; row < list.getNumRows(); ++row)
-                    if (list.recordName (list.getRowRecord (row)).trimEnd() == action.substring (1))
-                        list.selectRow (row);
-
+                select (action.substring (1));
                 page().getButton (LibClass::deleteButton).notifyClicked();
+                answer (LibButtonId::ok);
+            }
+            else if (action.contains (">"))
+            {
+                select (action.upToFirstOccurrenceOf (">", false, false));
+                page().getButton (LibClass::renameButton).notifyClicked();
+                page().getDialog()->getEditor().setText (action.fromFirstOccurrenceOf (">", false, false), false);
                 answer (LibButtonId::ok);
             }
             else if (action == "clear")
@@ -91,14 +102,12 @@ namespace
     };
 }
 
-// The fault: the library file was written from the closing page's memory, so
-// the instance that closed last overwrote what the other had added (and
-// brought back what it had deleted). Each case: both instances open on the
-// same default library, act, and close one after the other; after each close
-// the file is whole and holds what the two did together.
-TEST (LibrarianInstances, TwoInstancesNeverLoseEachOthersRecords)
+namespace
 {
-    struct Case
+    // Both instances open on the same default library (before), act, and
+    // close one after the other; after each close the file is whole and holds
+    // what the two did together.
+    struct TwoInstancesCase
     {
         const char* what;
         juce::StringArray before, actionsOfOne, actionsOfTwo;
@@ -106,35 +115,7 @@ TEST (LibrarianInstances, TwoInstancesNeverLoseEachOthersRecords)
         juce::StringArray afterFirstClose, afterBoth;
     };
 
-    const juce::StringArray padAndBass { "Pad", "Bass" };
-
-    const Case cases[] = {
-        { "no library yet, each adds one", {}, { "+Probe One" }, { "+Probe Two" }, true,
-          { "Probe One" }, { "Probe One", "Probe Two" } },
-        { "each adds one, one closes first", padAndBass, { "+Probe One" }, { "+Probe Two" }, true,
-          { "Pad", "Bass", "Probe One" }, { "Pad", "Bass", "Probe One", "Probe Two" } },
-        { "each adds one, two closes first", padAndBass, { "+Probe One" }, { "+Probe Two" }, false,
-          { "Pad", "Bass", "Probe Two" }, { "Pad", "Bass", "Probe Two", "Probe One" } },
-        { "one deletes while two adds, one closes first", padAndBass, { "-Pad" }, { "+Probe Two" }, true,
-          { "Bass" }, { "Bass", "Probe Two" } },
-        { "one deletes while two adds, two closes first", padAndBass, { "-Pad" }, { "+Probe Two" }, false,
-          { "Pad", "Bass", "Probe Two" }, { "Bass", "Probe Two" } },
-        { "one deletes and adds while two deletes, two closes first", padAndBass, { "-Bass", "+Probe One" }, { "-Pad" }, false,
-          { "Bass" }, { "Probe One" } },
-        // An empty library is not written: CLEAR ALL alone never empties the
-        // file, so the other's records stay whatever the order.
-        { "one clears all while two adds, one closes first", padAndBass, { "clear" }, { "+Probe Two" }, true,
-          { "Pad", "Bass" }, { "Pad", "Bass", "Probe Two" } },
-        { "one clears all while two adds, two closes first", padAndBass, { "clear" }, { "+Probe Two" }, false,
-          { "Pad", "Bass", "Probe Two" }, { "Pad", "Bass", "Probe Two" } },
-        { "one clears all and adds while two adds, two closes first", padAndBass, { "clear", "+Probe One" }, { "+Probe Two" }, false,
-          { "Pad", "Bass", "Probe Two" }, { "Probe Two", "Probe One" } },
-        // Each instance added its copy: both copies are kept.
-        { "both add the same program", padAndBass, { "+Probe" }, { "+Probe" }, true,
-          { "Pad", "Bass", "Probe" }, { "Pad", "Bass", "Probe", "Probe" } },
-    };
-
-    for (const auto& c : cases)
+    void playTwoInstances (const TwoInstancesCase& c)
     {
         SCOPED_TRACE (c.what);
         const auto file = LibraryFile::defaultLibraryFile();
@@ -179,4 +160,55 @@ TEST (LibrarianInstances, TwoInstancesNeverLoseEachOthersRecords)
         EXPECT_EQ (again.page().getList().getNumRecords(), c.afterBoth.size());
         again.close();
     }
+
+    const juce::StringArray padAndBass { "Pad", "Bass" };
+}
+
+// The fault: the library file was written from the closing page's memory, so
+// the instance that closed last overwrote what the other had added (and
+// brought back what it had deleted).
+TEST (LibrarianInstances, TwoInstancesNeverLoseEachOthersRecords)
+{
+    const TwoInstancesCase cases[] = {
+        { "no library yet, each adds one", {}, { "+Probe One" }, { "+Probe Two" }, true,
+          { "Probe One" }, { "Probe One", "Probe Two" } },
+        { "each adds one, one closes first", padAndBass, { "+Probe One" }, { "+Probe Two" }, true,
+          { "Pad", "Bass", "Probe One" }, { "Pad", "Bass", "Probe One", "Probe Two" } },
+        { "each adds one, two closes first", padAndBass, { "+Probe One" }, { "+Probe Two" }, false,
+          { "Pad", "Bass", "Probe Two" }, { "Pad", "Bass", "Probe Two", "Probe One" } },
+        { "one deletes while two adds, one closes first", padAndBass, { "-Pad" }, { "+Probe Two" }, true,
+          { "Bass" }, { "Bass", "Probe Two" } },
+        { "one deletes while two adds, two closes first", padAndBass, { "-Pad" }, { "+Probe Two" }, false,
+          { "Pad", "Bass", "Probe Two" }, { "Bass", "Probe Two" } },
+        { "one deletes and adds while two deletes, two closes first", padAndBass, { "-Bass", "+Probe One" }, { "-Pad" }, false,
+          { "Bass" }, { "Probe One" } },
+        // An empty library is not written: CLEAR ALL alone never empties the
+        // file, so the other's records stay whatever the order.
+        { "one clears all while two adds, one closes first", padAndBass, { "clear" }, { "+Probe Two" }, true,
+          { "Pad", "Bass" }, { "Pad", "Bass", "Probe Two" } },
+        { "one clears all while two adds, two closes first", padAndBass, { "clear" }, { "+Probe Two" }, false,
+          { "Pad", "Bass", "Probe Two" }, { "Pad", "Bass", "Probe Two" } },
+        { "one clears all and adds while two adds, two closes first", padAndBass, { "clear", "+Probe One" }, { "+Probe Two" }, false,
+          { "Pad", "Bass", "Probe Two" }, { "Probe Two", "Probe One" } },
+    };
+
+    for (const auto& c : cases)
+        playTwoInstances (c);
+}
+
+// The fault: a change that both instances made, each in its own library,
+// was made twice in the file: two copies of the program both added, or of
+// the name both gave a record, a state that ADD CURRENT refuses to make in
+// one instance.
+TEST (LibrarianInstances, AChangeBothInstancesMadeIsNoLongerMadeTwice)
+{
+    const TwoInstancesCase cases[] = {
+        { "both add the same program", padAndBass, { "+Probe" }, { "+Probe" }, true,
+          { "Pad", "Bass", "Probe" }, { "Pad", "Bass", "Probe" } },
+        { "both rename a program the same way", padAndBass, { "Pad>Warm Pad" }, { "Pad>Warm Pad" }, false,
+          { "Warm Pad", "Bass" }, { "Warm Pad", "Bass" } },
+    };
+
+    for (const auto& c : cases)
+        playTwoInstances (c);
 }

@@ -13,12 +13,6 @@ namespace
     {
         return juce::String (static_cast<const char*> (block.getData()) + start, count);
     }
-
-    // The records of a list's library as they are stored.
-    juce::MemoryBlock libraryOf (const QelFile& list)
-    {
-        return list.getLibraryData();
-    }
 }
 
 TEST (LibraryFile, ThreeRecordsAre794BytesBetweenHeadAndTail)
@@ -44,9 +38,7 @@ TEST (LibraryFile, ThreeRecordsAre794BytesBetweenHeadAndTail)
     EXPECT_EQ (written, image);
 
     // Read back, the same three records.
-    QelFile reader;
-    EXPECT_EQ (reader.loadLibraryImage (written), 3);
-    EXPECT_EQ (libraryOf (reader), records);
+    EXPECT_EQ (LibraryFile::recordsOf (written), records);
 }
 
 TEST (LibraryFile, AnEmptyLibraryIsNeverWritten)
@@ -81,22 +73,22 @@ TEST (LibraryFile, ReaderTakesWholeRecordsAfterTheHeadWhateverTheMarkers)
         EXPECT_EQ (LibraryFile::recordsFrom ((size_t) c.size, 13), c.records) << c.size;
 
         // The default library as it is loaded, and a library file as it is imported.
-        QelFile loaded;
-        EXPECT_EQ (loaded.loadLibraryImage (image), c.records) << c.size;
-        EXPECT_EQ (loaded.getNumRecords(), c.records) << c.size;
+        const auto loaded = LibraryFile::recordsOf (image);
+        EXPECT_EQ (loaded.getSize(), (size_t) c.records * 256) << c.size;
 
         QelFile imported;
         imported.fillStagingFromBlock (image, 13);
         EXPECT_EQ (imported.getNumStaged(), c.records) << c.size;
 
         if (c.records > 0)
-            EXPECT_EQ (0, memcmp (loaded.recordData (0), source.getData(), 256)) << c.size;
+            EXPECT_EQ (0, memcmp (loaded.getData(), source.getData(), (size_t) c.records * 256)) << c.size;
     }
 
     // A wrong head makes no difference: its bytes are skipped all the same.
     const auto foreign = joinRecords ({ makeRecord ("Foreign", 7, 5) }, headOf ("NOT A LIBRARY"));
     QelFile list;
-    EXPECT_EQ (list.loadLibraryImage (foreign), 1);
+    list.replaceLibrary (LibraryFile::recordsOf (foreign));
+    EXPECT_EQ (list.getNumRecords(), 1);
     EXPECT_EQ (list.recordName (0), "Foreign         ");
 }
 
@@ -111,8 +103,7 @@ TEST (LibraryFile, DuplicatesAreDroppedOnImportButKeptOnLoadAndOnAppend)
     ASSERT_EQ (imported.getNumStaged(), 2);
     EXPECT_EQ (imported.getStagingData(), joinRecords ({ twin, other }));   // the first of equal records stays
 
-    QelFile loaded;
-    EXPECT_EQ (loaded.loadLibraryImage (image), 3);
+    EXPECT_EQ (LibraryFile::recordsOf (image), joinRecords ({ twin, other, twin }));
 
     // Staged records are not compared with the library: appending adds a second copy.
     imported.commitStaging (false);

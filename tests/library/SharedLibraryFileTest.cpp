@@ -3,6 +3,7 @@
 #include "library/ProgramLibrary.h"
 #include "library/SharedLibraryFile.h"
 #include "support/TestHome.h"
+#include "support/TestSeed.h"
 #include <algorithm>
 #include <atomic>
 #include <map>
@@ -51,6 +52,18 @@ namespace
         return block;
     }
 
+    // A page that read the file when it held base (no file for an empty one).
+    void readWhenItHeld (SharedLibraryFile& shared, const juce::String& base)
+    {
+        shared.getFile().deleteFile();
+
+        if (base.isNotEmpty())
+            writeFile (shared.getFile(), imageOf (records (base)));
+
+        juce::MemoryBlock read;
+        shared.read (read);
+    }
+
     // The records of a whole library file; "not whole" when it is not one.
     juce::String lettersOfFile (const juce::File& file)
     {
@@ -62,11 +75,23 @@ namespace
     }
 }
 
+namespace
+{
+    // A merge over letters (one letter, one record) and what it must give.
+    struct MergeCase { const char* what; const char* file; const char* base; const char* library; const char* expected; };
+
+    void expectMerges (std::initializer_list<MergeCase> cases)
+    {
+        for (const auto& c : cases)
+            EXPECT_EQ (letters (SharedLibraryFile::merge (records (c.file), records (c.base), records (c.library))),
+                       juce::String (c.expected)) << c.what;
+    }
+}
+
 //==============================================================================
 TEST (SharedLibraryFile, MergeKeepsWhatOtherWritersDidAndAppliesThisWritersChanges)
 {
-    struct Case { const char* what; const char* file; const char* base; const char* library; const char* expected; };
-    const Case cases[] = {
+    expectMerges ({
         { "nobody else wrote: the library as the page has it", "PQR",  "PQR", "RQP",  "RQP" },
         { "no record in the file: the library as it stands",  "",     "PQ",  "PQX",  "PQX" },
         { "another added: the file's records, then ours",     "PQY",  "PQ",  "PQX",  "PQYX" },
@@ -76,27 +101,42 @@ TEST (SharedLibraryFile, MergeKeepsWhatOtherWritersDidAndAppliesThisWritersChang
         { "both removed the same record",                     "QY",   "PQ",  "Q",    "QY" },
         { "one of two equal copies removed here",             "PPQY", "PPQ", "PQ",   "PQY" },
         { "another added a copy of one removed here",         "PQP",  "PQ",  "Q",    "QP" },
-        { "both added the same record: two copies",           "PQX",  "PQ",  "PQX",  "PQXX" },
         { "renamed here (new bytes): moves behind the file's", "PQRY", "PQR", "PZR",  "PRYZ" },
         { "the middle replaced here, another added",          "PQRSY", "PQRS", "PXS", "PSYX" },
         { "two of three removed here, equal ones among them", "PXPY", "PXP", "P",    "PY" },
         { "cleared here while another added",                 "PQY",  "PQ",  "",     "Y" },
-    };
-
-    for (const auto& c : cases)
-        EXPECT_EQ (letters (SharedLibraryFile::merge (records (c.file), records (c.base), records (c.library))),
-                   juce::String (c.expected)) << c.what;
+    });
 }
 
-// The merge pairs the page's records with the base's by walking both, which
-// is quick for the usual edits; whatever the edits, the result is the rule's,
-// here counted plainly for libraries of a few kinds of records, with copies.
+// The fault: a change that both writers made (the same program added, a
+// record renamed to the same name) was made twice: the file ended with two
+// copies, a state that ADD CURRENT refuses to make in one instance. A copy
+// the file already holds beyond the base stands for one this writer added.
+// Appending a copy by hand still adds one.
+TEST (SharedLibraryFile, AChangeBothWritersMadeIsNoLongerMadeTwice)
+{
+    expectMerges ({
+        { "both added the same record",                       "PQX",  "PQ",  "PQX",  "PQX" },
+        { "both renamed Q the same way",                      "PZ",   "PQ",  "PZ",   "PZ" },
+        { "both added it, this one something else too",      "PQX",  "PQ",  "PXQY", "PQXY" },
+        { "this one added two copies, another one",           "PQX",  "PQ",  "PQXX", "PQXX" },
+        { "another added two copies, this one one",           "PQXX", "PQ",  "PQX",  "PQXX" },
+        { "another removed a copy, this one added one",       "P",    "PX",  "PXX",  "PX" },
+        { "a copy appended by hand, nobody else wrote",       "PQ",   "PQ",  "PQP",  "PQP" },
+        { "a copy appended by hand, another added",           "PQY",  "PQ",  "PQP",  "PQYP" },
+    });
+}
+
+// Whatever both writers did (removes, renames in place, appends, new orders,
+// equal records among them), the merge gives what the rule of
+// SharedLibraryFile::merge gives, computed here plainly over letters (one
+// letter, one record). VANTOREL_TEST_SEED sets the seed.
 TEST (SharedLibraryFile, MergeFollowsTheRuleWhateverBothWritersDid)
 {
-    juce::Random random (2211);
+    const auto seed = testing_support::testSeed (2211);
+    juce::Random random (seed);
     const auto pick = [&] { return (juce::juce_wchar) ('P' + random.nextInt (6)); };
 
-    // Removes, renames (a new letter in place), appends, or reorders.
     const auto edit = [&] (juce::String text)
     {
         for (int n = random.nextInt (4); --n >= 0;)
@@ -116,33 +156,45 @@ TEST (SharedLibraryFile, MergeFollowsTheRuleWhateverBothWritersDid)
         return text;
     };
 
+    // The file's letters in order, but for the first (base - library) copies
+    // of a letter the writer removed; then the library's letters in order
+    // whose copy number (1 for the first of its letter) exceeds both the
+    // base's count of it and the file's. A file holding nothing or exactly
+    // the base gives the library as it stands.
     const auto rule = [] (const juce::String& file, const juce::String& base, const juce::String& library)
     {
         if (file.isEmpty() || file == base)
             return library;
 
-        std::map<juce::juce_wchar, int> removed;
-        juce::String added, result;
+        const auto count = [] (const juce::String& text, juce::juce_wchar letter)
+        {
+            int n = 0;
 
-        for (auto c : base)
-            ++removed[c];
+            for (auto c : text)
+                n += c == letter ? 1 : 0;
 
-        for (auto c : library)
-            if (removed[c] > 0)
-                --removed[c];
-            else
-                added += juce::String::charToString (c);
+            return n;
+        };
+
+        std::map<juce::juce_wchar, int> seen;
+        juce::String result;
 
         for (auto c : file)
-            if (removed[c] > 0)
-                --removed[c];
-            else
+            if (++seen[c] > count (base, c) - count (library, c))
                 result += juce::String::charToString (c);
 
-        return result + added;
+        seen.clear();
+
+        for (auto c : library)
+            if (++seen[c] > std::max (count (base, c), count (file, c)))
+                result += juce::String::charToString (c);
+
+        return result;
     };
 
-    for (int round = 0; round < 400; ++round)
+    constexpr int rounds = 2000;
+
+    for (int round = 0; round < rounds; ++round)
     {
         juce::String base;
 
@@ -151,9 +203,15 @@ TEST (SharedLibraryFile, MergeFollowsTheRuleWhateverBothWritersDid)
 
         const auto file = random.nextInt (5) == 0 ? base : edit (base);
         const auto library = edit (base);
+        const auto merged = letters (SharedLibraryFile::merge (records (file), records (base), records (library)));
+        const auto expected = rule (file, base, library);
 
-        EXPECT_EQ (letters (SharedLibraryFile::merge (records (file), records (base), records (library))),
-                   rule (file, base, library)) << "file " << file << ", base " << base << ", library " << library;
+        if (merged != expected)
+        {
+            ADD_FAILURE() << "seed " << seed << " (VANTOREL_TEST_SEED), round " << round << ": file " << file
+                          << ", base " << base << ", library " << library << " gave " << merged << ", not " << expected;
+            break;
+        }
     }
 }
 
@@ -172,14 +230,13 @@ TEST (SharedLibraryFile, AnEmptyResultIsNeverWrittenAndTheFileKeepsItsRecords)
 
     for (const auto& c : cases)
     {
+        SharedLibraryFile shared (file);
+        readWhenItHeld (shared, c.base);
         file.deleteFile();
 
         if (juce::String (c.onDisk).isNotEmpty())
             writeFile (file, imageOf (records (c.onDisk)));
 
-        // A page that read the file when it held the base.
-        SharedLibraryFile shared (file);
-        shared.wroteAs (records (c.base));
         EXPECT_EQ (shared.write (records (c.library)), c.written) << c.what;
         EXPECT_EQ (lettersOfFile (file), juce::String (c.after)) << c.what;
 
@@ -202,8 +259,11 @@ TEST (SharedLibraryFile, AFileThatCannotBeReadIsNotReplaced)
     std::string pattern = "/tmp/vantorel-unreadable-XXXXXX";
     ASSERT_NE (mkdtemp (pattern.data()), nullptr);
     const juce::File folder (pattern);
-    const auto file = writeFile (folder.getChildFile ("shared.m_l"), imageOf (records ("PQY")));
+    const auto file = folder.getChildFile ("shared.m_l");
     const auto path = file.getFullPathName();
+    SharedLibraryFile shared (file);
+    readWhenItHeld (shared, "PQ");
+    writeFile (file, imageOf (records ("PQY")));
 
     ASSERT_EQ (chmod (folder.getFullPathName().toRawUTF8(), 0777), 0);
     ASSERT_EQ (chmod (path.toRawUTF8(), 0), 0);
@@ -213,11 +273,7 @@ TEST (SharedLibraryFile, AFileThatCannotBeReadIsNotReplaced)
     bool wrote = true;
 
     if (geteuid() != 0)
-    {
-        SharedLibraryFile shared (file);
-        shared.wroteAs (records ("PQ"));
         wrote = shared.write (records ("PQX"));
-    }
 
     if (droppedRoot)
         (void) ! seteuid (0);
@@ -233,6 +289,57 @@ TEST (SharedLibraryFile, AFileThatCannotBeReadIsNotReplaced)
 
     EXPECT_FALSE (wrote);
     EXPECT_EQ (after, "PQY");
+}
+
+namespace
+{
+    // A file that cannot be read for its first few reads, as a file that an
+    // anti-virus scanner or a backup holds open for a moment on Windows.
+    struct BusyFile : SharedLibraryFile
+    {
+        using SharedLibraryFile::SharedLibraryFile;
+
+        bool loadImage (juce::MemoryBlock& image) override
+        {
+            if (busyReads > 0)
+            {
+                --busyReads;
+                return false;
+            }
+
+            return SharedLibraryFile::loadImage (image);
+        }
+
+        int busyReads = 0;
+    };
+}
+
+// The fault: a default library file that existed but could not be read at
+// the moment of the page's write was left as it was (right: it may hold
+// another instance's records), and the closing page's changes were gone
+// without a trace. The read is tried again, as the safe replace tries its
+// rename again, before the write gives up.
+TEST (SharedLibraryFile, AFileUnreadableForAMomentNoLongerLosesTheWritersChanges)
+{
+    testing_support::freshSettingsFolder();
+    BusyFile shared (LibraryFile::defaultLibraryFile());
+    readWhenItHeld (shared, "PQ");
+    writeFile (shared.getFile(), imageOf (records ("PQY")));
+
+    shared.busyReads = 2;
+    EXPECT_TRUE (shared.write (records ("PQX")));
+    EXPECT_EQ (lettersOfFile (shared.getFile()), juce::String ("PQYX"));
+
+    // The page's read when it is built is tried again the same way.
+    juce::MemoryBlock read;
+    shared.busyReads = 2;
+    EXPECT_TRUE (shared.read (read));
+    EXPECT_EQ (letters (read), juce::String ("PQYX"));
+
+    // A file that stays unreadable is still not replaced.
+    shared.busyReads = 1000;
+    EXPECT_FALSE (shared.write (records ("PQYXZ")));
+    EXPECT_EQ (lettersOfFile (shared.getFile()), juce::String ("PQYX"));
 }
 
 TEST (SharedLibraryFile, ReadTakesTheFilesRecordsAsTheBase)
@@ -274,6 +381,28 @@ namespace
 
         return names;
     }
+
+    // Starts the library writer with args; false when it could not start.
+    bool startWriter (juce::ChildProcess& writer, const juce::StringArray& args)
+    {
+        juce::StringArray command { writerProgram().getFullPathName() };
+        command.addArray (args);
+        return writer.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
+    }
+
+    // Reads the line a writer says when it got where a test waits for it
+    // (the read waits until it has every byte it asks for, or the end).
+    juce::String saidBy (juce::ChildProcess& writer, const juce::String& expected)
+    {
+        std::vector<char> said ((size_t) expected.length() + 2, 0);
+        writer.readProcessOutput (said.data(), expected.length() + 1);
+        return juce::String (said.data()).trimEnd();
+    }
+
+    juce::String namesOf (const juce::File& file)
+    {
+        return namesInLibraryFile (file).joinIntoString (" | ");
+    }
 }
 
 // Three other processes (hosts with the librarian open and closed again and
@@ -290,20 +419,23 @@ TEST (LibraryWriters, WritersInSeveralProcessesNeverLoseEachOthersRecords)
     juce::OwnedArray<juce::ChildProcess> writers;
 
     for (const auto& tag : tags)
-    {
-        auto* writer = writers.add (new juce::ChildProcess());
-        ASSERT_TRUE (writer->start (juce::StringArray { writerProgram().getFullPathName(), "add", tag, juce::String (rounds) },
-                                    juce::ChildProcess::wantStdErr));
-    }
+        ASSERT_TRUE (startWriter (*writers.add (new juce::ChildProcess()), { "add", tag, juce::String (rounds) }));
 
+    // A look at the file, without the lock, as any program of the user may
+    // take one, between short waits for the writers.
     int looks = 0, broken = 0;
     const auto deadline = juce::Time::getMillisecondCounter() + 60000;
 
-    while (std::any_of (writers.begin(), writers.end(), [] (auto* w) { return w->isRunning(); })
-            && juce::Time::getMillisecondCounter() < deadline)
+    for (auto* running = writers.getFirst(); running != nullptr && juce::Time::getMillisecondCounter() < deadline;)
     {
         ++looks;
         broken += isWholeLibraryFile (file) ? 0 : 1;
+
+        if (running->waitForProcessToFinish (3))
+        {
+            const auto next = std::find_if (writers.begin(), writers.end(), [] (auto* w) { return w->isRunning(); });
+            running = next != writers.end() ? *next : nullptr;
+        }
     }
 
     for (int i = 0; i < writers.size(); ++i)
@@ -364,33 +496,122 @@ TEST (LibraryWriters, WritersOnThreadsOfOneProcessNeverLoseEachOthersRecords)
     EXPECT_EQ (names.joinIntoString (" | "), expected.joinIntoString (" | "));
 }
 
-// While one process holds the lock, another process neither reads nor
-// writes the library; then it goes on from what the holder left.
-TEST (LibraryWriters, OthersWaitWhileOneProcessHoldsTheLock)
+// The fault: two instances in two hosts that both added the same program
+// (each read the file before the other wrote) left two copies of it.
+TEST (LibraryWriters, TwoProcessesThatAddTheSameProgramNoLongerLeaveTwoRecords)
 {
     testing_support::freshSettingsFolder();
     const auto file = LibraryFile::defaultLibraryFile();
     writeFile (file, imageOf (joinRecords ({ makeRecord ("First", 1, 1) })));
 
-    juce::ChildProcess writer;
+    testing_support::ProcessGate gate;
+    ASSERT_TRUE (gate.isClosed());
+    juce::ChildProcess one, two;
 
+    // Both read the file, add the program and wait at the gate.
+    for (auto* writer : { &one, &two })
     {
-        const SharedLibraryFile::Lock lock (file);
-        ASSERT_TRUE (lock.isHeld());
-
-        ASSERT_TRUE (writer.start (juce::StringArray { writerProgram().getFullPathName(), "add", "Waiting", "1" },
-                                   juce::ChildProcess::wantStdErr));
-        juce::Thread::sleep (600);
-        EXPECT_TRUE (writer.isRunning());
-        EXPECT_EQ (namesInLibraryFile (file).joinIntoString (" | "), "First");
-
-        // The holder writes meanwhile, as a closing page does.
-        writeFile (file, imageOf (joinRecords ({ makeRecord ("First", 1, 1), makeRecord ("Holder", 3, 3) })));
+        ASSERT_TRUE (startWriter (*writer, { "page", "Same", gate.getName() }));
+        ASSERT_EQ (saidBy (*writer, "read"), "read");
     }
 
-    ASSERT_TRUE (writer.waitForProcessToFinish (10000));
-    EXPECT_EQ (writer.getExitCode(), 0u) << writer.readAllProcessOutput();
-    EXPECT_EQ (namesInLibraryFile (file).joinIntoString (" | "), "First | Holder | Waiting 0");
+    gate.open();
+
+    for (auto* writer : { &one, &two })
+    {
+        ASSERT_TRUE (writer->waitForProcessToFinish (30000));
+        EXPECT_EQ (writer->getExitCode(), 0u) << writer->readAllProcessOutput();
+    }
+
+    EXPECT_TRUE (isWholeLibraryFile (file));
+    EXPECT_EQ (namesOf (file), juce::String ("First | Same 0"));
+}
+
+namespace
+{
+    // The file holds "First"; this process's page read it and added a record;
+    // then a holder process took the lock, read the file and built its image
+    // with "Holder" appended, which it writes, still holding the lock, when
+    // the gate opens.
+    struct PageBesideASlowHolder
+    {
+        juce::File file { LibraryFile::defaultLibraryFile() };
+        SharedLibraryFile shared { file };
+        juce::MemoryBlock library;
+        testing_support::ProcessGate gate;
+        juce::ChildProcess holder;
+
+        ::testing::AssertionResult start (const juce::String& added)
+        {
+            testing_support::freshSettingsFolder();
+            writeFile (file, imageOf (joinRecords ({ makeRecord ("First", 1, 1) })));
+
+            if (! shared.read (library) || ! gate.isClosed())
+                return ::testing::AssertionFailure() << "no file or no gate";
+
+            library.append (writerRecord (added, 0).getData(), 256);
+
+            if (! startWriter (holder, { "hold", gate.getName() }))
+                return ::testing::AssertionFailure() << "the holder did not start";
+
+            // Said once it holds the lock.
+            if (const auto said = saidBy (holder, "held"); said != "held")
+                return ::testing::AssertionFailure() << "the holder said " << said;
+
+            return ::testing::AssertionSuccess();
+        }
+
+        ::testing::AssertionResult holderWrote()
+        {
+            gate.open();
+
+            if (! holder.waitForProcessToFinish (30000) || holder.getExitCode() != 0)
+                return ::testing::AssertionFailure() << holder.readAllProcessOutput();
+
+            return ::testing::AssertionSuccess();
+        }
+    };
+}
+
+// While another process holds the lock, a write waits for it, then goes on
+// from what the holder left: it comes after the holder's write and takes it in.
+TEST (LibraryWriters, OthersWaitWhileOneProcessHoldsTheLock)
+{
+    PageBesideASlowHolder test;
+    ASSERT_TRUE (test.start ("Waiting"));
+
+    // Held by the other process: not to be had, not even by this process's other objects.
+    EXPECT_FALSE (SharedLibraryFile::Lock (test.file, 0).isHeld());
+
+    bool wrote = false;
+    std::thread waiting ([&] { wrote = test.shared.write (test.library, 60000); });
+    const auto holderWrote = test.holderWrote();
+    waiting.join();
+
+    ASSERT_TRUE (holderWrote);
+    EXPECT_TRUE (wrote);
+    EXPECT_EQ (namesOf (test.file), juce::String ("First | Holder | Waiting 0"));
+}
+
+// The timed-out branch: a write that cannot have the lock within its time
+// writes without it, and the file is whole. What that costs (see
+// SharedLibraryFile::Lock): a holder that is slow, not hung, renames its own
+// image, made from the file before this write, over it afterwards, and this
+// write's records are gone.
+TEST (LibraryWriters, AWriteThatCannotHaveTheLockWritesWithoutItAfterItsTime)
+{
+    PageBesideASlowHolder test;
+    ASSERT_TRUE (test.start ("Late"));
+
+    // It waited its time for the lock (a loaded machine only makes that longer).
+    const auto start = juce::Time::getMillisecondCounter();
+    EXPECT_TRUE (test.shared.write (test.library, 1500));
+    EXPECT_GE (juce::Time::getMillisecondCounter() - start, 1000u);
+    EXPECT_TRUE (isWholeLibraryFile (test.file));
+    EXPECT_EQ (namesOf (test.file), juce::String ("First | Late 0"));
+
+    ASSERT_TRUE (test.holderWrote());
+    EXPECT_EQ (namesOf (test.file), juce::String ("First | Holder"));
 }
 
 // A process that ends while it holds the lock (a host that crashes while the
@@ -401,23 +622,13 @@ TEST (LibraryWriters, AProcessThatDiesHoldingTheLockDoesNotKeepOthersOut)
     const auto file = LibraryFile::defaultLibraryFile();
 
     juce::ChildProcess holder;
-    ASSERT_TRUE (holder.start (juce::StringArray { writerProgram().getFullPathName(), "hold" }));
-
-    // (The read waits until it has all the bytes it asks for, or the end.)
-    char said[6] = {};
-    holder.readProcessOutput (said, 5);
-    ASSERT_EQ (juce::String (said), "held\n");
-
-    {
-        const SharedLibraryFile::Lock lock (file, 200);
-        EXPECT_FALSE (lock.isHeld());   // the other process has it
-    }
+    ASSERT_TRUE (startWriter (holder, { "hold" }));
+    ASSERT_EQ (saidBy (holder, "held"), "held");
+    EXPECT_FALSE (SharedLibraryFile::Lock (file, 0).isHeld());   // the other process has it
 
     ASSERT_TRUE (holder.kill());
     ASSERT_TRUE (holder.waitForProcessToFinish (5000));
 
-    const auto start = juce::Time::getMillisecondCounter();
-    const SharedLibraryFile::Lock lock (file, 3000);
-    EXPECT_TRUE (lock.isHeld());
-    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 1000u);
+    // The system let it go with the process: at once, without a wait.
+    EXPECT_TRUE (SharedLibraryFile::Lock (file, 0).isHeld());
 }

@@ -108,12 +108,12 @@ TEST (TextInputCont, APressInsideTheFieldOpensTheCategoryMenuAtTheEditor)
     EXPECT_EQ (menus.shown[0].items[8].text, "Soft Bass");
     EXPECT_EQ (menus.shown[0].target, &panel.getEditor());
 
-    ASSERT_TRUE (pumpUntil ([&] { return ! panel.isCategoryMenuOpen(); }, 1000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! panel.isCategoryMenuOpen(); }));
     EXPECT_EQ (panel.getCategory(), 24);
     EXPECT_EQ (panel.getCategoryText(), "PADS");
 
     mouse::click (panel, { 500, 110 });   // dismissed
-    ASSERT_TRUE (pumpUntil ([&] { return ! panel.isCategoryMenuOpen(); }, 1000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! panel.isCategoryMenuOpen(); }));
     EXPECT_EQ (panel.getCategory(), 24);
 }
 

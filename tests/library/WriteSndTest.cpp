@@ -53,7 +53,7 @@ TEST (WriteSnd, LaysOutItsDesignCoordinatesAtBothOpeningSizes)
     const Case cases[] =
     {
         { 1148, 700, 399, 546, { 0, 23, 1148, 657 }, { 13, 2, 1122, 649 } },
-        {  975, 595, 312, 442, { 0, 23, 975, 554 },  { 11, 2, 953, 546 } },
+        {  975, 595, 312, 442, { 0, 23, 975, 556 },  { 11, 2, 953, 548 } },   // drawer at 579
     };
 
     for (const auto& c : cases)
@@ -125,7 +125,7 @@ TEST (WriteSnd, RenameEditorIsHiddenAtOnceAndDeletedAfterItsClickReturns)
     ASSERT_NE (watch, nullptr);
     EXPECT_FALSE (watch->isVisible());
     EXPECT_EQ (watch->getParentComponent(), nullptr);
-    ASSERT_TRUE (pumpUntil ([&] { return watch == nullptr; }, 1000));
+    ASSERT_TRUE (pumpUntil ([&] { return watch == nullptr; }));
     EXPECT_EQ (f.dialog().getNumRenameEditorsAwaitingDeletion(), 0);
 
     // Cancel keeps the name; a new editor opens afterwards.
@@ -140,7 +140,7 @@ TEST (WriteSnd, RenameEditorIsHiddenAtOnceAndDeletedAfterItsClickReturns)
     EXPECT_NE (second, nullptr);
     EXPECT_FALSE (second->isVisible());
     EXPECT_EQ (second->getParentComponent(), nullptr);
-    ASSERT_TRUE (pumpUntil ([&] { return second == nullptr; }, 1000));
+    ASSERT_TRUE (pumpUntil ([&] { return second == nullptr; }));
 
     f.expectUntouched();
 }

@@ -269,7 +269,7 @@ TEST (KeyboardDrawer, HandleAndTextStripSnapTheDrawerClosedOpenOrLeaveIt)
         PluginWithSynth plugin (size.width, size.height);
         auto& drawer = plugin.drawer();
         const float s = drawer.getScale();
-        const int closed = (int) (680 * s), open = (int) (528 * s);
+        const int closed = size.height - (int) (20 * s), open = (int) (528 * s);
 
         EXPECT_EQ (drawer.getY(), closed);
 
@@ -313,6 +313,87 @@ TEST (KeyboardDrawer, HandleAndTextStripSnapTheDrawerClosedOpenOrLeaveIt)
         mouse::drag (plugin.main(), body, body - juce::Point<int> (0, 200));
         EXPECT_EQ (drawer.getY(), open);
         EXPECT_FALSE (drawer.isDragging());
+    }
+}
+
+//==============================================================================
+// The drawer comes to front when it is used, over the write dialog and the
+// MIDI setup page: opened with the top bar's WRITE or MIDI, the drawer is
+// dragged open by its handle, its pitch wheel bends and a key plays on the
+// synthesizer, it is dragged closed again, and the dialog's CANCEL or the
+// page's OK closes it. (Let go over the write dialog, the drawer went behind
+// it, out of reach; the MIDI setup page lay over its handle.)
+TEST (KeyboardDrawer, DrawerNoLongerEndsBehindTheWriteDialogOrTheMidiSetupPage)
+{
+    struct Overlay
+    {
+        const char* what;
+        int topBarButton;
+        std::function<QelBut& (MainComp&)> closeButton;
+        std::function<bool (MainComp&)> isOpen;
+    };
+
+    const Overlay overlays[] =
+    {
+        { "write dialog", EditorButtonId::write, [] (MainComp& m) -> QelBut& { return *m.getWriteDialog()->cancelButton; },
+          [] (MainComp& m) { return m.writeDialogOpen && m.getWriteDialog() != nullptr; } },
+        { "MIDI setup page", EditorButtonId::midi, [] (MainComp& m) -> QelBut& { return m.getMidiSetup()->getOkButton(); },
+          [] (MainComp& m) { return m.midiSetupShown && m.getMidiSetup() != nullptr; } },
+    };
+
+    struct Size { int width, height; };
+
+    for (const auto size : { Size { 1148, 700 }, Size { 975, 595 } })
+    {
+        PluginWithSynth plugin (size.width, size.height);
+        auto& main = plugin.main();
+        auto& drawer = plugin.drawer();
+        const float s = drawer.getScale();
+
+        for (const auto& overlay : overlays)
+        {
+            SCOPED_TRACE (juce::String (overlay.what) + " at " + juce::String (size.width));
+            auto* button = main.getAppBar()->findButton (overlay.topBarButton);
+            mouse::click (*button, button->getLocalBounds().getCentre());
+            pumpMessages (20);
+            ASSERT_TRUE (overlay.isOpen (main));
+
+            plugin.openDrawer();
+            EXPECT_EQ (drawer.getY(), (int) (KeyBrd::openTop * s));
+            plugin.takeSent();
+
+            auto& wheel = *drawer.pitchWheel;
+            const juce::Point<int> grip (wheel.getWidth() / 2, (int) (80.0f * s));
+            mouse::move (wheel, grip);
+            mouse::press (wheel, grip);
+            mouse::dragTo (wheel, grip - juce::Point<int> (0, 10));
+            mouse::release (wheel, grip - juce::Point<int> (0, 10));
+            const auto bent = plugin.takeSent();
+            ASSERT_EQ (bent.size(), 2u);
+            EXPECT_EQ (bent.front()[0], 0xe0);
+            EXPECT_GT ((int) bent.front()[2], 64);
+            EXPECT_EQ (bent.back(), bytes ({ 0xe0, 0, 64 }));
+
+            auto& pad = *drawer.piano;
+            auto& key = pad.getKey (0);
+            const juce::Point<int> onKey (key.getX() + key.getWidth() / 2, (int) (130.0f * s));
+            mouse::move (pad.getOverlay(), onKey);
+            mouse::press (pad.getOverlay(), onKey);
+            mouse::release (pad.getOverlay(), onKey);
+            EXPECT_EQ (plugin.takeSent(), Messages ({ noteOn (24, 100), noteOff (24) }));
+
+            ASSERT_TRUE (plugin.synth.waitUntilIdle());
+            EXPECT_EQ (plugin.synth.lastNoteOn(), 24);
+            EXPECT_EQ (plugin.synth.pitchBend(), 8192);
+
+            plugin.dragDrawerTo (drawer.getClosedTop());
+            EXPECT_EQ (drawer.getY(), drawer.getClosedTop());
+
+            auto& close = overlay.closeButton (main);
+            mouse::click (close, close.getLocalBounds().getCentre());
+            pumpMessages (20);
+            EXPECT_FALSE (overlay.isOpen (main));
+        }
     }
 }
 

@@ -54,7 +54,7 @@ TEST (KeyboardSnapshots, DrawerClosedAndOpenAtBothOpeningSizes)
         saveSnapshot (closed, juce::String ("keyboard-closed-") + c.name);
 
         // The handle's strip shows at the bottom; the drawer's body is hidden.
-        EXPECT_EQ (drawer.getY(), (int) (680 * s));
+        EXPECT_EQ (drawer.getY(), c.height - (int) (20 * s));
         EXPECT_NE (closed.getPixelAt (300, c.height - 10), closed.getPixelAt (300, (int) (600 * s)));
 
         plugin.openDrawer();

@@ -1,193 +1,302 @@
 #pragma once
 
 #include "RawVst3Host.h"
-#include "support/XTestConnection.h"
+#include <juce_graphics/juce_graphics.h>
 #include <pluginterfaces/gui/iplugview.h>
-#include <algorithm>
-#include <functional>
 #include <poll.h>
+#include <chrono>
+#include <functional>
 #include <vector>
 
-// The plug-in's editor in a window of the test host's own X connection, as
-// hosts that are not built on JUCE show it on Linux (Ardour, say): the host
-// makes a top-level window, hands it to the view (attached) and runs the
-// plug-in's event sources in its own loop (IRunLoop). The host may hide its
-// window and show it again without closing the view, and closes it either by
-// detaching the view and then destroying the window, or by destroying the
-// window first. Each view's frame has a run loop of its own (JUCE's wrapper
-// moves its event sources to another view's loop when a view goes).
+// The plug-in's view in a host that is not built on JUCE, as Linux hosts hold
+// it: an X window of the host's own that the view is attached to, the host's
+// run loop, which the plug-in's message loop runs in (the file descriptors it
+// registers are polled here and handed back to it), and the host's answer to
+// the view's resizeView. The host gives its window sizes of its own with
+// onSize and never calls checkSizeConstraint.
 namespace raw_vst3
 {
-    // A view's run loop (each view's frame hands out its own, as hosts do):
-    // the file descriptors and timers the plug-in registers with it.
-    class RunLoop final : public Linux::IRunLoop
+    // An X window of the host's own, on the display in $DISPLAY, with its
+    // own connection to it (RawVst3Window.cpp; the X headers stay there).
+    class HostWindow
     {
     public:
-        struct Handler { Linux::IEventHandler* handler; int fd; };
-        struct Timer { Linux::ITimerHandler* handler; juce::uint32 interval, due; };
+        HostWindow();
+        ~HostWindow();
 
+        bool usable() const noexcept            { return display != nullptr; }
+        unsigned long id() const noexcept       { return window; }
+
+        void map();
+        void resize (int width, int height);
+        juce::Point<int> getSize() const;
+
+        // The plug-in's window inside it (its first child), and whether it is mapped.
+        juce::Rectangle<int> getChildBounds (bool& mapped) const;
+
+        // What the window shows, the plug-in's window inside it included, as
+        // far as it lies on the screen (the window is at the screen's top left).
+        juce::Image capture() const;
+
+    private:
+        void* display = nullptr;
+        unsigned long window = 0;
+
+        JUCE_DECLARE_NON_COPYABLE (HostWindow)
+    };
+
+   #pragma GCC diagnostic push
+   #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+
+    // The host's run loop, offered to the view through its frame: what the
+    // plug-in registers is polled and called back on the thread that runs it.
+    class RunLoop : public Linux::IRunLoop
+    {
+    public:
         tresult PLUGIN_API registerEventHandler (Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
         {
+            if (handler == nullptr)
+                return kInvalidArgument;
+
             handlers.push_back ({ handler, fd });
-            return kResultOk;
+            return kResultTrue;
         }
 
         tresult PLUGIN_API unregisterEventHandler (Linux::IEventHandler* handler) override
         {
             handlers.erase (std::remove_if (handlers.begin(), handlers.end(),
-                                            [handler] (const auto& h) { return h.handler == handler; }),
+                                            [handler] (const Handler& h) { return h.handler == handler; }),
                             handlers.end());
-            return kResultOk;
+            return kResultTrue;
         }
 
         tresult PLUGIN_API registerTimer (Linux::ITimerHandler* handler, Linux::TimerInterval ms) override
         {
-            timers.push_back ({ handler, (juce::uint32) ms, juce::Time::getMillisecondCounter() + (juce::uint32) ms });
-            return kResultOk;
+            if (handler == nullptr)
+                return kInvalidArgument;
+
+            timers.push_back ({ handler, (int) ms, now() + (double) ms });
+            return kResultTrue;
         }
 
         tresult PLUGIN_API unregisterTimer (Linux::ITimerHandler* handler) override
         {
             timers.erase (std::remove_if (timers.begin(), timers.end(),
-                                          [handler] (const auto& t) { return t.handler == handler; }),
+                                          [handler] (const Timer& t) { return t.handler == handler; }),
                           timers.end());
-            return kResultOk;
+            return kResultTrue;
         }
 
-        tresult PLUGIN_API queryInterface (const TUID requested, void** obj) override
+        // The descriptors it waits on, for a host that waits on several loops at once.
+        void addDescriptorsTo (std::vector<pollfd>& fds) const
         {
-            if (FUnknownPrivate::iidEqual (requested, FUnknown::iid)
-                 || FUnknownPrivate::iidEqual (requested, Linux::IRunLoop::iid))
+            for (const auto& h : handlers)
+                fds.push_back ({ h.fd, POLLIN, 0 });
+        }
+
+        // Waits up to timeoutMs for a registered descriptor, calls back those
+        // that are ready and the timers that are due. True when any was.
+        bool runOnce (int timeoutMs)
+        {
+            std::vector<pollfd> fds;
+
+            for (const auto& h : handlers)
+                fds.push_back ({ h.fd, POLLIN, 0 });
+
+            const int ready = poll (fds.data(), (nfds_t) fds.size(), timeoutMs);
+            bool any = false;
+
+            if (ready > 0)
             {
-                *obj = static_cast<Linux::IRunLoop*> (this);
-                return kResultOk;
+                const auto waiting = handlers;
+
+                for (size_t i = 0; i < fds.size() && i < waiting.size(); ++i)
+                    if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && isRegistered (waiting[i]))
+                    {
+                        waiting[i].handler->onFDIsSet (waiting[i].fd);
+                        any = true;
+                    }
             }
 
-            *obj = nullptr;
-            return kNoInterface;
+            const auto due = timers;
+
+            for (const auto& t : due)
+                if (now() >= t.next)
+                {
+                    for (auto& registered : timers)
+                        if (registered.handler == t.handler)
+                            registered.next = now() + (double) registered.intervalMs;
+
+                    t.handler->onTimer();
+                    any = true;
+                }
+
+            return any;
         }
 
-        // It lives as long as its view is attached.
+        tresult PLUGIN_API queryInterface (const TUID, void** obj) override   { *obj = nullptr; return kNoInterface; }
         uint32 PLUGIN_API addRef() override   { return 1; }
         uint32 PLUGIN_API release() override  { return 1; }
+
+    private:
+        struct Handler { Linux::IEventHandler* handler; int fd; };
+        struct Timer { Linux::ITimerHandler* handler; int intervalMs; double next; };
+
+        static double now()
+        {
+            return juce::Time::getMillisecondCounterHiRes();
+        }
 
         bool isRegistered (const Handler& h) const
         {
             return std::any_of (handlers.begin(), handlers.end(),
-                                [&] (const auto& other) { return other.handler == h.handler && other.fd == h.fd; });
+                                [&h] (const Handler& other) { return other.handler == h.handler && other.fd == h.fd; });
         }
 
         std::vector<Handler> handlers;
         std::vector<Timer> timers;
     };
 
-    // The host's main loop: every view's run loop and the host's own X
-    // connection, all served on the calling thread.
-    class HostLoop
+    // The name Ardour gives itself through its IHostApplication (Ardour 7.3,
+    // read in Ardour): the host that behaves as Ardour does is named so.
+    inline constexpr const char16_t* ardourName = u"Ardour";
+
+    // How the host answers the view's resizeView.
+    enum class ViewResizing
+    {
+        // As Ardour does: its window takes the asked size, but never less than
+        // the view's size when the window was first laid out (its smallest),
+        // and the view then gets onSize with the window's size.
+        windowWithMinimum,
+
+        // As hosts that follow the view's requests do: the window takes the
+        // asked size, whatever the view's first size was.
+        window,
+
+        // The request changes nothing.
+        ignored
+    };
+
+    // The plug-in's editor view in the host's window: created, attached and
+    // laid out as Ardour does (the view is attached before its size is read).
+    class EditorHost : public IPlugFrame
     {
     public:
-        explicit HostLoop (testing_support::XTestConnection& hostConnection) : host (hostConnection) {}
+        EditorHost (Instance& instance, ViewResizing resizingToUse)
+            : resizing (resizingToUse)
+        {
+            if (! instance.usable() || ! window.usable())
+                return;
 
-        void add (RunLoop& loop)      { loops.push_back (&loop); }
-        void remove (RunLoop& loop)   { loops.erase (std::remove (loops.begin(), loops.end(), &loop), loops.end()); }
+            view = instance.controller->createView (Vst::ViewType::kEditor);
 
-        // Serves everything until condition holds or the time is up.
+            if (view == nullptr || view->isPlatformTypeSupported (kPlatformTypeX11EmbedWindowID) != kResultTrue)
+                return;
+
+            view->setFrame (this);
+
+            if (view->attached ((void*) window.id(), kPlatformTypeX11EmbedWindowID) != kResultTrue)
+                return;
+
+            attachedToWindow = true;
+            firstSize = viewSize();
+
+            if (resizing == ViewResizing::windowWithMinimum)
+                smallest = firstSize;
+
+            give (firstSize);
+            window.map();
+        }
+
+        ~EditorHost()
+        {
+            if (view == nullptr)
+                return;
+
+            // The plug-in's own messages run before its window goes.
+            runFor (200);
+
+            if (attachedToWindow)
+                view->removed();
+
+            view->setFrame (nullptr);
+            view->release();
+        }
+
+        bool usable() const noexcept              { return attachedToWindow; }
+        HostWindow& getWindow() noexcept          { return window; }
+        juce::Point<int> getFirstSize() const     { return firstSize; }
+        juce::Point<int> getSmallest() const      { return smallest; }
+
+        // The sizes the view asked for, in turn.
+        const std::vector<juce::Point<int>>& getRequests() const noexcept   { return requests; }
+
+        // The view's own size (the plug-in's editor).
+        juce::Point<int> viewSize() const
+        {
+            ViewRect rect {};
+            view->getSize (&rect);
+            return { rect.getWidth(), rect.getHeight() };
+        }
+
+        // The host lays its window out at this size (at least its smallest) and
+        // tells the view on the next turn of its loop.
+        void give (juce::Point<int> size)
+        {
+            size = { juce::jmax (smallest.x, size.x), juce::jmax (smallest.y, size.y) };
+            window.resize (size.x, size.y);
+            allocationPending = true;
+        }
+
+        // Runs the host's loop until the condition holds (true) or timeoutMs pass.
         bool runUntil (const std::function<bool()>& condition, int timeoutMs)
         {
-            const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
 
             for (;;)
             {
+                turn (10);
+
                 if (condition())
                     return true;
 
-                const auto now = juce::Time::getMillisecondCounter();
-
-                if (now >= end)
-                    return condition();
-
-                runOnce ((int) std::min<juce::uint32> (end - now, 20));
+                if (std::chrono::steady_clock::now() > end)
+                    return false;
             }
         }
 
-        void run (int ms)   { runUntil ([] { return false; }, ms); }
-
-    private:
-        void runOnce (int waitMs)
+        void runFor (int ms)
         {
-            std::vector<pollfd> fds;
-
-            for (auto* loop : loops)
-                for (const auto& h : loop->handlers)
-                    fds.push_back ({ h.fd, POLLIN, 0 });
-
-            fds.push_back ({ host.getFileDescriptor(), POLLIN, 0 });
-            poll (fds.data(), (nfds_t) fds.size(), waitMs);
-
-            // A handler may change the lists (the plug-in moves its sources
-            // from one view's loop to another's as views come and go): serve
-            // what is registered still.
-            for (const auto& f : fds)
-            {
-                if ((f.revents & POLLIN) == 0)
-                    continue;
-
-                for (auto* loop : std::vector<RunLoop*> (loops))
-                    for (const auto h : std::vector<RunLoop::Handler> (loop->handlers))
-                        if (h.fd == f.fd && isLive (loop) && loop->isRegistered (h))
-                            h.handler->onFDIsSet (h.fd);
-            }
-
-            host.dropEvents();
-
-            const auto time = juce::Time::getMillisecondCounter();
-
-            for (auto* loop : std::vector<RunLoop*> (loops))
-            {
-                for (auto& t : loop->timers)
-                {
-                    if (time >= t.due)
-                    {
-                        t.due = time + t.interval;
-                        t.handler->onTimer();
-                    }
-                }
-            }
+            runUntil ([] { return false; }, ms);
         }
 
-        bool isLive (RunLoop* loop) const   { return std::find (loops.begin(), loops.end(), loop) != loops.end(); }
-
-        testing_support::XTestConnection& host;
-        std::vector<RunLoop*> loops;
-    };
-
-    // The view's frame: it hands out the run loop and takes every size the
-    // view asks for.
-    class Frame final : public IPlugFrame
-    {
-    public:
-        explicit Frame (RunLoop& loopToUse) : loop (loopToUse) {}
-
-        tresult PLUGIN_API resizeView (IPlugView* view, ViewRect* newSize) override
+        //==============================================================================
+        tresult PLUGIN_API resizeView (IPlugView* requester, ViewRect* newSize) override
         {
-            if (view == nullptr || newSize == nullptr)
+            if (requester != view || newSize == nullptr)
                 return kInvalidArgument;
 
-            view->onSize (newSize);
-            return kResultOk;
+            requests.push_back ({ newSize->getWidth(), newSize->getHeight() });
+
+            if (resizing != ViewResizing::ignored && ! allocating)
+                give ({ newSize->getWidth(), newSize->getHeight() });
+
+            return kResultTrue;
         }
 
         tresult PLUGIN_API queryInterface (const TUID requested, void** obj) override
         {
-            if (FUnknownPrivate::iidEqual (requested, FUnknown::iid)
-                 || FUnknownPrivate::iidEqual (requested, IPlugFrame::iid))
+            if (FUnknownPrivate::iidEqual (requested, IPlugFrame::iid) || FUnknownPrivate::iidEqual (requested, FUnknown::iid))
             {
                 *obj = static_cast<IPlugFrame*> (this);
                 return kResultOk;
             }
 
             if (FUnknownPrivate::iidEqual (requested, Linux::IRunLoop::iid))
-                return loop.queryInterface (requested, obj);
+            {
+                *obj = static_cast<Linux::IRunLoop*> (&runLoop);
+                return kResultOk;
+            }
 
             *obj = nullptr;
             return kNoInterface;
@@ -197,101 +306,30 @@ namespace raw_vst3
         uint32 PLUGIN_API release() override  { return 1; }
 
     private:
-        RunLoop& loop;
-    };
-   #pragma GCC diagnostic pop
-
-    // One instance's editor in one host window.
-    class EditorWindow
-    {
-    public:
-        EditorWindow (Instance& instance, testing_support::XTestConnection& hostConnection, HostLoop& mainLoop,
-                      juce::Point<int> topLeft)
-            : host (hostConnection), hostLoop (mainLoop), frame (loop)
+        void turn (int timeoutMs)
         {
-            hostLoop.add (loop);
+            runLoop.runOnce (allocationPending ? 0 : timeoutMs);
 
-            view = instance.controller->createView (Vst::ViewType::kEditor);
-
-            if (view == nullptr || view->isPlatformTypeSupported (kPlatformTypeX11EmbedWindowID) != kResultTrue)
-                return;
-
-            ViewRect size {};
-            view->getSize (&size);
-            window = host.createWindow ({ topLeft.x, topLeft.y, std::max (1, size.getWidth()), std::max (1, size.getHeight()) });
-            host.map (window);
-
-            view->setFrame (&frame);
-            attached = view->attached (reinterpret_cast<void*> (window), kPlatformTypeX11EmbedWindowID) == kResultOk;
+            if (allocationPending)
+            {
+                // The window's new size reaches the view; a request made
+                // meanwhile is not taken.
+                allocationPending = false;
+                const auto s = window.getSize();
+                ViewRect rect { 0, 0, s.x, s.y };
+                const juce::ScopedValueSetter<bool> inAllocation (allocating, true);
+                view->onSize (&rect);
+            }
         }
 
-        ~EditorWindow()
-        {
-            close();
-            hostLoop.remove (loop);
-        }
-
-        bool isOpen() const noexcept   { return attached; }
-
-        // The plug-in's own window inside the host's (0 when there is none).
-        unsigned long pluginWindow() const
-        {
-            if (! windowExists())
-                return 0;
-
-            const auto inside = host.children (window);
-            return inside.empty() ? 0 : inside.front();
-        }
-
-        juce::Point<int> topLeft() const   { return windowExists() ? host.bounds (window).getTopLeft() : juce::Point<int>(); }
-
-        // The host hides its window and keeps the view (Ardour's close button).
-        void hide()   { host.unmap (window); }
-        void show()   { host.map (window); }
-
-        // The host destroys its window while the view is still attached.
-        void destroyWindow()
-        {
-            if (windowExists())
-                host.destroy (window);
-
-            windowGone = true;
-        }
-
-        // The view is detached and released (the plug-in deletes its editor).
-        void detach()
-        {
-            if (view == nullptr)
-                return;
-
-            if (attached)
-                view->removed();
-
-            view->setFrame (nullptr);
-            view->release();
-            view = nullptr;
-            attached = false;
-        }
-
-        // The host closes the editor: the view is detached, then its window
-        // goes (unless it went first).
-        void close()
-        {
-            detach();
-            destroyWindow();
-        }
-
-        unsigned long hostWindow() const noexcept   { return window; }
-
-    private:
-        bool windowExists() const   { return window != 0 && ! windowGone; }
-
-        testing_support::XTestConnection& host;
-        HostLoop& hostLoop;
-        RunLoop loop;
-        Frame frame;
+        const ViewResizing resizing;
+        HostWindow window;
+        RunLoop runLoop;
         IPlugView* view = nullptr;
-        unsigned long window = 0;
-        bool attached = false, windowGone = false;
+        bool attachedToWindow = false, allocationPending = false, allocating = false;
+        juce::Point<int> firstSize, smallest { 1, 1 };
+        std::vector<juce::Point<int>> requests;
     };
+
+   #pragma GCC diagnostic pop
 }

@@ -29,7 +29,8 @@ namespace raw_vst3
     using vst3_host::queryAs;
 
     // The module file (the shared object inside the bundle), entered for as
-    // long as this object lives, with its factory's two classes.
+    // long as this object lives, with its factory and the class of its audio
+    // component; the edit controller's class is the one the component names.
     struct Module
     {
         explicit Module (const char* path)
@@ -195,13 +196,6 @@ namespace raw_vst3
                 values.push_back (controller->getParamNormalized (info.id));
 
             return values;
-        }
-
-        juce::MemoryBlock componentState() const
-        {
-            MemoryStream stream;
-            component->getState (&stream);
-            return { stream.getData(), (size_t) stream.getSize() };
         }
 
         // A project's state given back as hosts do: to the component, then

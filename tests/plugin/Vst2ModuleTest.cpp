@@ -43,6 +43,10 @@ TEST_F (Vst2Module, AnswersWhatAHostAsks)
     EXPECT_NE (fx().flags & effFlagsProgramChunks, 0);
 
     EXPECT_EQ (effect->text (effGetVendorString), "Brennmarok");
+
+    // The vendor version says what the version field says (it said 196608,
+    // the version code of 3.0.0, which a host showed as "version 196608").
+    EXPECT_EQ (effect->dispatch (effGetVendorVersion), 300);
     EXPECT_EQ (effect->text (effGetEffectName), "Vantorel");
     EXPECT_EQ (effect->text (effGetProgramNameIndexed, 5).trimEnd(), "Untitled");
 

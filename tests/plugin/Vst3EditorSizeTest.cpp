@@ -38,6 +38,9 @@ TEST_F (HostedVst3Editor, HostWindowResizedToAnyShapeEndsAtThePagesProportions)
 
     std::unique_ptr<AudioProcessorEditor> editor (instance->createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
+
+    // JUCE's host names itself after its program, not as Ardour does: the
+    // view's first size is the size the editor opens at, with nothing to ask.
     EXPECT_EQ (editor->getBounds(), Rectangle<int> (0, 0, 1148, 700));
 
     struct Case { const char* what; int w, h; int expectedW, expectedH; };
@@ -54,6 +57,8 @@ TEST_F (HostedVst3Editor, HostWindowResizedToAnyShapeEndsAtThePagesProportions)
 
     {
         Vst3HostWindow window (*editor, { 100, 80 });
+        ASSERT_TRUE (testing_support::pumpUntil ([&] { return editor->getWidth() == 1148; }, 5000));
+        EXPECT_EQ (editor->getBounds(), Rectangle<int> (0, 0, 1148, 700));
         testing_support::pumpMessages (100);
 
         for (const auto& c : cases)

@@ -409,10 +409,21 @@ TEST_F (RawVst3, AfterAStateRestoreTheControllerHoldsThePluginsValues)
 // The parameter checks of the SDK's validator (not on this machine), made on
 // every parameter the controller describes, the wrapper's own included:
 // identifiers, titles and units, defaults and steps, flags, current values.
-TEST_F (RawVst3, ParametersPassTheValidatorsParameterChecks)
+// They once passed with every default 0 and no steps declared: the values were
+// read before the controller held the processor's, so their checks repeated
+// the default checks, and without steps the step checks were skipped. The
+// values are read once the controller has the processor's, and the plug-in's
+// own parameters, whole values 0..range, must declare that range as steps.
+TEST_F (RawVst3, ValidatorsParameterChecksNoLongerPassOnDefaultsWithoutSteps)
 {
+    instance->syncController();
+
     const auto infos = instance->parameterInfos();
     ASSERT_EQ (infos.size(), (size_t) HostParam::count + 2);
+
+    const auto own = instance->ownParameters();
+    for (int i = 0; i < HostParam::count; ++i)
+        EXPECT_EQ (own[(size_t) i].stepCount, RavlexAudioProcessor::hostRange (i, tables.state)) << title (own[(size_t) i]);
 
     std::set<Vst::UnitID> units { Vst::kRootUnitId };
 

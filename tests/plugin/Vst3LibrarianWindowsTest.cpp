@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include "RawVst3Editor.h"
+#include "RawVst3HostWindows.h"
 #include "support/RealInput.h"
 #include "support/XTestConnection.h"
 #include <algorithm>

@@ -40,7 +40,7 @@ struct Vst3Loader : ::testing::Test
 };
 
 // A plain window on the desktop that holds a hosted editor with its top left
-// corner at topLeft, as a host's plug-in window does.
+// corner at topLeft and follows its size, as a host's plug-in window does.
 struct Vst3HostWindow : juce::Component
 {
     Vst3HostWindow (juce::AudioProcessorEditor& editorToHold, juce::Point<int> topLeft) : editor (editorToHold)
@@ -59,6 +59,12 @@ struct Vst3HostWindow : juce::Component
     }
 
     void paint (juce::Graphics& g) override   { g.fillAll (juce::Colours::black); }
+
+    void childBoundsChanged (juce::Component* child) override
+    {
+        if (child == &editor)
+            setSize (editor.getWidth(), editor.getHeight());
+    }
 
     juce::AudioProcessorEditor& editor;
 };

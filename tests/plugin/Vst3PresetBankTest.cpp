@@ -71,10 +71,10 @@ TEST_F (RealXInputVst3, AClickedPresetRowBecomesTheHostsCurrentProgram)
 
     std::unique_ptr<AudioProcessorEditor> editor (instance->createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
-    ASSERT_EQ (editor->getWidth(), 1148);
 
     {
         Vst3HostWindow window (*editor, { 200, 100 });
+        ASSERT_TRUE (testing_support::pumpUntil ([&] { return editor->getWidth() == 1148; }, 5000));
 
         // The about panel that the first editor shows closes by itself after two seconds.
         testing_support::pumpMessages (2800);

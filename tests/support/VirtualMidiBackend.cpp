@@ -120,10 +120,23 @@ namespace testing_support
         std::map<String, std::shared_ptr<InputState>> openInputs;
         std::map<String, OutputState> outputStates;
 
-        // Outputs whose opening waits until released, and how many openers wait.
-        StringArray heldOpenings;
-        int openersWaiting = 0;
-        std::condition_variable openingsChanged;   // with mutex
+        // Outputs whose opening or sending waits until released, and how many
+        // openers and senders wait.
+        StringArray heldOpenings, heldSendings;
+        int openersWaiting = 0, sendersWaiting = 0;
+        std::condition_variable holdsChanged;   // with mutex
+
+        // Waits while the output is held in list, counted in waiting (caller holds mutex).
+        void waitWhileHeld (std::unique_lock<std::mutex>& sl, const StringArray& list, int& waiting, const String& identifier)
+        {
+            if (! list.contains (identifier))
+                return;
+
+            ++waiting;
+            holdsChanged.notify_all();
+            holdsChanged.wait (sl, [&] { return ! list.contains (identifier); });
+            --waiting;
+        }
 
         std::mutex queueMutex;
         std::condition_variable queueChanged;
@@ -261,6 +274,11 @@ namespace testing_support
                     event.positions.push_back (meta.samplePosition);
                 }
 
+                {
+                    std::unique_lock<std::mutex> sl (hub->mutex);
+                    hub->waitWhileHeld (sl, hub->heldSendings, hub->sendersWaiting, identifier);
+                }
+
                 const std::lock_guard<std::mutex> wire (hub->wireMutex);
                 bool sendNow = false;
 
@@ -355,23 +373,46 @@ namespace testing_support
             hub->refused.removeString (identifier);
     }
 
+    namespace
+    {
+        void setHeld (VirtualMidiBackend::Hub& hub, StringArray& list, const String& identifier, bool hold)
+        {
+            const std::lock_guard<std::mutex> sl (hub.mutex);
+
+            if (hold)
+                list.addIfNotAlreadyThere (identifier);
+            else
+                list.removeString (identifier);
+
+            hub.holdsChanged.notify_all();
+        }
+
+        bool waitForWaiting (VirtualMidiBackend::Hub& hub, const int& waiting, int timeoutMilliseconds)
+        {
+            std::unique_lock<std::mutex> sl (hub.mutex);
+            return hub.holdsChanged.wait_for (sl, std::chrono::milliseconds (timeoutMilliseconds),
+                                                 [&] { return waiting > 0; });
+        }
+    }
+
     void VirtualMidiBackend::holdOpening (const String& identifier, bool hold)
     {
-        const std::lock_guard<std::mutex> sl (hub->mutex);
-
-        if (hold)
-            hub->heldOpenings.addIfNotAlreadyThere (identifier);
-        else
-            hub->heldOpenings.removeString (identifier);
-
-        hub->openingsChanged.notify_all();
+        setHeld (*hub, hub->heldOpenings, identifier, hold);
     }
 
     bool VirtualMidiBackend::waitForHeldOpener (int timeoutMilliseconds)
     {
-        std::unique_lock<std::mutex> sl (hub->mutex);
-        return hub->openingsChanged.wait_for (sl, std::chrono::milliseconds (timeoutMilliseconds),
-                                              [&] { return hub->openersWaiting > 0; });
+        return waitForWaiting (*hub, hub->openersWaiting, timeoutMilliseconds);
+    }
+
+    void VirtualMidiBackend::holdSending (const String& identifier, bool hold)
+    {
+        setHeld (*hub, hub->heldSendings, identifier, hold);
+    }
+
+    bool VirtualMidiBackend::waitForHeldSender (int timeoutMilliseconds)
+    {
+        return waitForWaiting (*hub, hub->sendersWaiting, timeoutMilliseconds);
     }
 
     Array<MidiDeviceInfo> VirtualMidiBackend::getAvailableInputs()
@@ -408,14 +449,7 @@ namespace testing_support
     std::unique_ptr<MidiOutputPort> VirtualMidiBackend::openOutput (const String& identifier)
     {
         std::unique_lock<std::mutex> sl (hub->mutex);
-
-        if (hub->heldOpenings.contains (identifier))
-        {
-            ++hub->openersWaiting;
-            hub->openingsChanged.notify_all();
-            hub->openingsChanged.wait (sl, [&] { return ! hub->heldOpenings.contains (identifier); });
-            --hub->openersWaiting;
-        }
+        hub->waitWhileHeld (sl, hub->heldOpenings, hub->openersWaiting, identifier);
 
         const bool present = std::any_of (hub->outputs.begin(), hub->outputs.end(),
                                           [&] (const Device& d) { return d.identifier == identifier; });

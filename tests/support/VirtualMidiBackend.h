@@ -12,7 +12,7 @@ namespace testing_support
     //
     // - Device lists are set by the test and may change at any time (plugging
     //   and unplugging). A device can be made to refuse opening, and an output
-    //   to take its time opening (until the test releases it).
+    //   to take its time opening, or its sending (until the test releases it).
     // - Every opened output records what it was asked to do, in order: blocks
     //   (each message with its sample position), pieces sent at once, and the
     //   clearing, stopping and starting of its background thread. Blocks queued
@@ -51,6 +51,13 @@ namespace testing_support
 
         // Waits until someone is waiting to open a held output; false on timeout.
         bool waitForHeldOpener (int timeoutMilliseconds = 10000);
+
+        // An output whose blocks wait in sendBlockOfMessages, on the sender's
+        // thread (holding whatever locks it holds), until it is released.
+        void holdSending (const juce::String& identifier, bool hold = true);
+
+        // Waits until a sender is waiting on a held output; false on timeout.
+        bool waitForHeldSender (int timeoutMilliseconds = 10000);
 
         // MidiBackend
         juce::Array<juce::MidiDeviceInfo> getAvailableInputs() override;

@@ -45,6 +45,29 @@ namespace
 
         ~FileDialogs() override { folder.deleteRecursively(); }
 
+        // The name a save dialog suggests for name: suggested, in the settings
+        // folder; the folder itself when nothing is left of the name.
+        void expectSuggested (const String& name, const String& suggested)
+        {
+            SCOPED_TRACE (name);
+            EXPECT_EQ (FileMan::legalFileName (name), suggested);
+
+            DialogResult result;
+            files.browse (FileMan::saveMode, 101, name, recordInto (result));
+            ASSERT_TRUE (waitFor (result));
+            const auto start = chooser.dialogs.back().startFile;
+
+            if (suggested.isEmpty())
+            {
+                EXPECT_EQ (start, FileMan::settingsFolder());
+            }
+            else
+            {
+                EXPECT_EQ (start.getParentDirectory(), FileMan::settingsFolder());
+                EXPECT_EQ (start.getFileName(), suggested);
+            }
+        }
+
         File folder { File::getSpecialLocation (File::userHomeDirectory).getChildFile ("dialog-files") };
         ScriptedFileChooser chooser;
         FileMan files { &chooser };
@@ -166,23 +189,32 @@ TEST_F (FileDialogs, SuggestedNamesDropOnlyWhatAFileNameCannotHold)
     };
 
     for (const auto& c : cases)
+        expectSuggested (c.name, c.suggested);
+
+    expectSuggested (" /:. ", {});   // nothing left
+}
+
+// Fault: a leading "~" stayed in the suggested name, and JUCE reads a child
+// path that begins with "~" as a path from a home folder: a program named
+// "~root" suggested /root, one named "~" the user's own home. CONIN$ and
+// CONOUT$ stayed too, though Windows keeps them for the console.
+TEST_F (FileDialogs, ASuggestedNameNoLongerLeavesTheSettingsFolder)
+{
+    const struct { String name; String suggested; } cases[] =
     {
-        SCOPED_TRACE (c.name);
-        EXPECT_EQ (FileMan::legalFileName (c.name), c.suggested);
+        { "~root",          "root" },
+        { "~/secret",       "secret" },
+        { " ~.~ Pad",       "Pad" },
+        { "Pad ~1",         "Pad ~1" },   // only a leading one goes
+        { "CONIN$",         "_CONIN$" },
+        { "conout$.syx",    "_conout$.syx" },
+        { "CONIN$ Pad",     "CONIN$ Pad" },
+    };
 
-        DialogResult result;
-        files.browse (FileMan::saveMode, 101, c.name, recordInto (result));
-        ASSERT_TRUE (waitFor (result));
-        const auto start = chooser.dialogs.back().startFile;
-        EXPECT_EQ (start.getParentDirectory(), FileMan::settingsFolder());
-        EXPECT_EQ (start.getFileName(), c.suggested);
-    }
+    for (const auto& c : cases)
+        expectSuggested (c.name, c.suggested);
 
-    // Nothing left: the dialog starts in the folder itself.
-    DialogResult result;
-    files.browse (FileMan::saveMode, 101, " /:. ", recordInto (result));
-    ASSERT_TRUE (waitFor (result));
-    EXPECT_EQ (chooser.dialogs.back().startFile, FileMan::settingsFolder());
+    expectSuggested ("~", {});   // nothing but the home sign: the folder itself
 }
 
 TEST_F (FileDialogs, SaveAppendsTheExtensionOnlyToShortOnes)

@@ -230,6 +230,60 @@ TEST (MidiSend, HostParametersBecomeChannelMessages)
     EXPECT_TRUE (f.link.takeChanges().empty());
 }
 
+// The host's data entry (controller 38, host parameter 223) goes out as the
+// host sent it where the synthesizer still holds the NRPN and upper half the
+// host selected; where the plug-in's own messages moved them since (an edit,
+// a program change, another channel), they go first. Such a data entry once
+// landed on the plug-in's own NRPN.
+TEST (MidiSend, HostDataEntryNoLongerLandsOnThePluginsOwnNrpn)
+{
+    const auto cc = [] (int channel, int number, int value) { return bytes ({ 0xb0 + channel - 1, number, value }); };
+    struct Step { const char* what; std::function<void (SendFixture&)> send; Messages expected; };
+
+    const std::vector<Step> steps =
+    {
+        { "the host selects NRPN 20",    [] (auto& f) { f.link->sendController (HostParam::firstController + 99, 0);
+                                                       f.link->sendController (HostParam::firstController + 98, 20);
+                                                       f.link->sendController (HostParam::firstController + 6, 1); },
+                                         { cc (1, 99, 0), cc (1, 98, 20), cc (1, 6, 1) } },
+        { "its data entry",              [] (auto& f) { f.link->sendDataEntry (20, 1, 5); },  { cc (1, 38, 5) } },
+        { "another upper half",          [] (auto& f) { f.link->sendDataEntry (20, 0, 6); },  { cc (1, 6, 0), cc (1, 38, 6) } },
+        { "no upper half set",           [] (auto& f) { f.link->sendDataEntry (20, -1, 7); }, { cc (1, 38, 7) } },
+        { "an edit of another NRPN",     [] (auto& f) { f.link->sendNrpn (30, 3); },
+                                         nrpn (1, 30, 3) },
+        { "a data entry after it",       [] (auto& f) { f.link->sendDataEntry (20, 0, 8); },  nrpn (1, 20, 8) },
+        { "a global edit",               [] (auto& f) { f.link->sendGlobalNrpn (384, 2); },
+                                         nrpn (1, 384, 2) },
+        { "a data entry after it",       [] (auto& f) { f.link->sendDataEntry (20, -1, 9); },
+                                         { cc (1, 99, 0), cc (1, 98, 20), cc (1, 38, 9) } },
+        { "a program change",            [] (auto& f) { f.link->selectBankProgram (0, 3, true, false); },
+                                         { cc (1, 32, 0), bytes ({ 0xc0, 3 }) } },
+        { "a data entry after it",       [] (auto& f) { f.link->sendDataEntry (20, 0, 10); }, nrpn (1, 20, 10) },
+        { "a registered parameter selected", [] (auto& f) { f.link->sendController (HostParam::firstController + 101, 0); },
+                                         { cc (1, 101, 0) } },
+        { "a data entry after it",       [] (auto& f) { f.link->sendDataEntry (20, 0, 11); }, nrpn (1, 20, 11) },
+        { "another channel",             [] (auto& f) { f.link->setMidiChannel (2); f.link->sendDataEntry (20, 0, 12); },
+                                         nrpn (2, 20, 12) },
+    };
+
+    SendFixture f;
+    f.takeSent();
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        step.send (f);
+        EXPECT_EQ (f.takeSent(), step.expected);
+    }
+
+    // A data entry changes a value behind the NRPN send cache: the same edit goes again.
+    f.link->sendNrpn (20, 12);
+    f.link->sendDataEntry (20, 0, 5);
+    f.takeSent();
+    f.link->sendNrpn (20, 12);
+    EXPECT_EQ (f.takeSent(), nrpn (2, 20, 12));
+}
+
 TEST (MidiSend, ProgramSelection)
 {
     SendFixture f;

@@ -164,6 +164,22 @@ namespace
         std::thread thread;
     };
 
+    // Whether the editor shows byteOf (index) on every control of the editor
+    // page (within the control's own range) and on every step.
+    bool editorShows (MainComp& main, const std::function<int (int)>& byteOf)
+    {
+        for (const auto& row : EditorControlTable::rows)
+            if (main.getEditorPage()->controls[row.param]->displayedValue != jlimit (row.min, row.max, byteOf (row.param)))
+                return false;
+
+        for (int t = 0; t < 4; ++t)
+            for (int s = 0; s < 16; ++s)
+                if (main.getSequencerPage()->getTrack (t)->getStep (s) != byteOf (120 + 16 * t + s))
+                    return false;
+
+        return true;
+    }
+
     // True when every block sent to the output is one whole NRPN sequence
     // (controllers 99, 98, 6, 38) or one of its tails (6, 38 or 38).
     bool onlyWholeNrpnBlocks (const VirtualMidiBackend& backend, const String& output)
@@ -545,8 +561,8 @@ TEST (Threads, TwoHostThreadsNeverWriteOneAutomationSlotAtOnce)
 //==============================================================================
 // The automation worker held up (here waiting for the port lock while the
 // synthesizer's output is being opened on the message thread) while a host
-// thread sends far more changes than the worker's queue holds. The queue once
-// refused what did not fit, and the processor, which had already stored the
+// thread sends far more changes than the worker's queue once held (8,191).
+// That queue refused what did not fit, and the processor, which had stored the
 // byte, never sent it again: the synthesizer and the editor kept old values
 // while the host showed new ones. Once the opening ends, every program
 // parameter has the host's last value on the synthesizer and in the editor,
@@ -631,25 +647,300 @@ TEST (Threads, AutomationBeyondAFullQueueIsNeverDropped)
     // The editor shows them: every control of the editor page (within the
     // control's own range) and every step.
     auto& main = window->mainComp();
-    const auto shownOn = [&] (const EditorControlRow& row) { return juce::jlimit (row.min, row.max, last[(size_t) row.param]); };
-    const auto shownEverywhere = [&]
-    {
-        for (const auto& row : EditorControlTable::rows)
-            if (main.getEditorPage()->controls[row.param]->displayedValue != shownOn (row))
-                return false;
-
-        for (int t = 0; t < 4; ++t)
-            for (int s = 0; s < 16; ++s)
-                if (main.getSequencerPage()->getTrack (t)->getStep (s) != last[(size_t) (120 + 16 * t + s)])
-                    return false;
-
-        return true;
-    };
-
-    EXPECT_TRUE (p.until (shownEverywhere));
+    EXPECT_TRUE (p.until ([&] { return editorShows (main, [&] (int i) { return last[(size_t) i]; }); }));
 
     for (const auto& row : EditorControlTable::rows)
-        EXPECT_EQ (main.getEditorPage()->controls[row.param]->displayedValue, shownOn (row)) << row.param;
+        EXPECT_EQ (main.getEditorPage()->controls[row.param]->displayedValue,
+                   jlimit (row.min, row.max, last[(size_t) row.param])) << row.param;
 
     window.reset();
+}
+
+//==============================================================================
+// The automation worker held in the middle of a pass (the first NRPN it sends
+// waits on the output, the port lock held) while a host thread automates every
+// kind of host parameter, far more changes than the worker ever queued: every
+// call returns while the worker is still held, and once it goes on the
+// synthesizer ends on the host's last values. The host's threads and the
+// worker once shared a lock that the worker held while it looked through every
+// host parameter: a worker held or pre-empted there held up the audio thread.
+TEST (Threads, HostAutomationNoLongerWaitsForAHeldWorker)
+{
+    Plugin p;
+    constexpr int changes = 20000;
+    const auto range = [&] (int index) { return RavlexAudioProcessor::hostRange (index, p.state()); };
+    const int others[] = { HostParam::pitchBend, HostParam::channelPressure, HostParam::firstController + 74,
+                           HostParam::firstAftertouch + 60, HostParam::firstController + 99,
+                           HostParam::firstController + 98, HostParam::firstController + 6,
+                           HostParam::firstController + 38, HostParam::bank, HostParam::program };
+
+    std::array<int, HostParam::count> last {};
+    std::atomic<bool> held { false }, hostDone { false };
+    p.backend.holdSending (synthOutId);
+
+    std::thread host ([&]
+    {
+        const auto set = [&] (int index, int value)
+        {
+            p.processor->setParameter (index, (float) value / (float) range (index));
+            last[(size_t) index] = value;
+        };
+
+        set (30, 1);   // the worker's next pass takes it and waits on the output
+
+        if (p.backend.waitForHeldSender (longWait))
+        {
+            held = true;
+
+            for (int k = 0; k < changes; ++k)
+            {
+                const int index = k % HostParam::numProgramParams;
+                set (index, (k / HostParam::numProgramParams * 37 + index * 11) % (range (index) + 1));
+
+                if (k % 46 == 45)
+                {
+                    const int other = others[(k / 46) % (int) std::size (others)];
+                    set (other, (k * 13) % (range (other) + 1));
+                }
+            }
+        }
+
+        hostDone = true;
+    });
+
+    const bool returnedWhileHeld = p.until ([&] { return hostDone.load(); }, 60000);
+    p.backend.holdSending (synthOutId, false);
+    host.join();
+
+    ASSERT_TRUE (held.load());
+    EXPECT_TRUE (returnedWhileHeld);
+
+    p.processor->getAutomationSender().flush();
+    ASSERT_TRUE (p.synth.waitUntilIdle (longWait));
+    EXPECT_EQ (p.synth.pitchBend(), last[HostParam::pitchBend]);
+    EXPECT_EQ (p.synth.channelPressure(), last[HostParam::channelPressure]);
+    EXPECT_EQ (p.synth.controllerValue (74), last[HostParam::firstController + 74]);
+    EXPECT_EQ (p.synth.polyPressure (60), last[HostParam::firstAftertouch + 60]);
+}
+
+//==============================================================================
+// Host automation after a quiet time: the automation worker sleeps with a
+// timer far longer than the test waits, so only a push can wake it. Once it
+// has sent everything and gone to sleep, each kind of change a host thread
+// makes (one that goes out as an NRPN of its own, a plain controller, a data
+// entry on the NRPN the host selected, a program change) still reaches the
+// synthesizer. The worker once only looked for changes every few
+// milliseconds: an idle plug-in kept waking to find nothing, and the first
+// change after a quiet second waited for the next look.
+TEST (Threads, HostAutomationAfterAQuietTimeNoLongerWaitsForATimer)
+{
+    using namespace HostParam;
+    Plugin p;
+    auto& sender = p.processor->getAutomationSender();
+    sender.stopSending();
+    sender.setWaitTimeoutForTests (60 * 60 * 1000);
+    sender.startSending();
+
+    const int oldByte = p.editByte (20), nrpn = SimulatedSynth::nrpnNumberOf (20);
+    const int firstByte = (oldByte + 1) % (p.maxValue (20) + 1), secondByte = (oldByte + 2) % (p.maxValue (20) + 1);
+    ASSERT_NE (firstByte, secondByte);
+
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<int, int>> before;   // sent and done with before the quiet time
+        std::pair<int, int> after;
+        std::function<bool()> arrived;
+    };
+
+    const Case cases[] =
+    {
+        { "a program parameter", { { 20, firstByte } }, { 20, secondByte },
+          [&] { return p.synth.editByte (20) == secondByte; } },
+        { "a controller", { { firstController + 74, 10 } }, { firstController + 74, 99 },
+          [&] { return p.synth.controllerValue (74) == 99; } },
+        { "a data entry", { { firstController + 99, nrpn >> 7 }, { firstController + 98, nrpn & 0x7f }, { firstController + 6, firstByte >> 7 } },
+          { firstController + 38, firstByte & 0x7f }, [&] { return p.synth.editByte (20) == firstByte; } },
+        { "a program change", { { program, 3 } }, { program, 5 },
+          [&] { return p.synth.currentProgram() == 5; } },
+    };
+
+    const auto fromHostThread = [&] (std::pair<int, int> call)
+    {
+        const float value = (float) call.second / (float) RavlexAudioProcessor::hostRange (call.first, p.state());
+        std::thread ([&] { p.processor->setParameter (call.first, value); }).join();
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        for (const auto& call : c.before)
+            fromHostThread (call);
+
+        // Everything sent, and the worker asleep since its last look.
+        ASSERT_TRUE (p.until ([&] { return sender.isIdle() && sender.sleepingForTests(); }))
+            << "what came before (also pushed while the worker slept) was never sent";
+
+        fromHostThread (c.after);
+        EXPECT_TRUE (p.until (c.arrived, 60000));
+    }
+}
+
+//==============================================================================
+// Host automation past a full queue: the automation worker is held while a
+// host thread sends more changes than its queue once held (8,191), then one
+// of the sequences below, where the order of the host's calls matters. The
+// synthesizer, the edit buffer and the editor must end where the same calls
+// leave them when each change is sent before the next one comes. After an
+// overflow a program once went out with the bank from before the one the host
+// set ahead of it, a data entry landed on an NRPN the host selected after it,
+// two data entries kept only the last, a parameter set after a program change
+// (at any value) was lost under that program, and the message thread's change
+// went out before an older one from a host thread.
+namespace
+{
+    // A host's call of setParameter, with the value in the parameter's own units.
+    struct HostCall
+    {
+        int index = 0, value = 0;
+        bool onMessageThread = false;   // else on a host thread of its own
+    };
+
+    // What a run of host calls leaves on the synthesizer and in the plug-in.
+    struct Outcome
+    {
+        std::vector<uint8> synthEditBuffer;
+        std::vector<int> synthControllers, synthGlobals;
+        int synthBank = 0, synthProgram = 0;
+        Bytes editBuffer;
+        int currentBank = 0, currentProgram = 0;
+        bool editorShowsEditBuffer = false;
+    };
+
+    constexpr int fillerParameter = 10, fillerChanges = 10000;
+
+    Outcome runHostCalls (const std::vector<HostCall>& calls, bool holdWorker)
+    {
+        Plugin p;
+        EditorWindow window (*p.processor);
+        testing_support::pumpMessages (20);
+
+        auto& sender = p.processor->getAutomationSender();
+        const auto set = [&] (const HostCall& call)
+        {
+            const float value = (float) call.value / (float) RavlexAudioProcessor::hostRange (call.index, p.state());
+
+            if (call.onMessageThread)
+                p.processor->setParameter (call.index, value);
+            else
+                std::thread ([&] { p.processor->setParameter (call.index, value); }).join();
+        };
+
+        if (holdWorker)
+            sender.stopSending();
+
+        std::thread ([&]
+        {
+            for (int i = 0; i < fillerChanges; ++i)
+                p.processor->setParameter (fillerParameter, (float) (i % 2));
+        }).join();
+
+        for (const auto& call : calls)
+        {
+            if (! holdWorker)
+                sender.flush();
+
+            set (call);
+        }
+
+        sender.flush();
+        sender.startSending();
+        EXPECT_TRUE (p.synth.waitUntilIdle (longWait));
+
+        Outcome outcome;
+        outcome.synthEditBuffer = p.synth.editBuffer();
+
+        for (int c = 0; c < 128; ++c)
+            outcome.synthControllers.push_back (p.synth.controllerValue (c));
+
+        for (int g = 0; g < SimulatedSynth::numGlobals; ++g)
+            outcome.synthGlobals.push_back (p.synth.globalValue (g));
+
+        outcome.synthBank = p.synth.currentBank();
+        outcome.synthProgram = p.synth.currentProgram();
+        outcome.editBuffer = recordBytes (p.processor->getHostPresetBank().copyCurrent());
+        outcome.currentBank = p.state().currentBank.load();
+        outcome.currentProgram = p.state().currentProgram.load();
+        outcome.editorShowsEditBuffer = p.until ([&] { return editorShows (window.mainComp(), [&] (int i) { return p.editByte (i); }); });
+        return outcome;
+    }
+}
+
+TEST (Threads, AutomationPastAFullQueueNoLongerLandsElsewhere)
+{
+    using namespace HostParam;
+    const int cc6 = firstController + 6, cc38 = firstController + 38, cc98 = firstController + 98,
+              cc99 = firstController + 99;
+
+    // A program of bank A (not the first, which the host's program parameter
+    // already holds) whose parameter 20 differs from the default program's.
+    int slot = -1, oldByte = -1, otherByte = -1, thirdByte = -1;
+
+    {
+        Plugin p;
+        oldByte = p.editByte (20);
+
+        for (int s = 1; s < 128 && slot < 0; ++s)
+            if (p.state().getSynthBank (0)->copyProgram (s)[20] != oldByte)
+                slot = s;
+
+        ASSERT_GE (slot, 0);
+        const int newByte = p.state().getSynthBank (0)->copyProgram (slot)[20];
+        otherByte = (std::max (oldByte, newByte) + 1) % (p.maxValue (20) + 1);
+        thirdByte = (otherByte + 1) % (p.maxValue (20) + 1);
+        ASSERT_NE (otherByte, oldByte);
+        ASSERT_NE (otherByte, newByte);
+        ASSERT_NE (thirdByte, oldByte);
+    }
+
+    struct Case
+    {
+        const char* name;
+        std::vector<HostCall> calls;
+    };
+
+    const Case cases[] =
+    {
+        { "bank then program",                  { { bank, 1 }, { program, 5 } } },
+        { "program then bank",                  { { program, 5 }, { bank, 2 } } },
+        { "bank, program, bank",                { { bank, 1 }, { program, 7 }, { bank, 2 } } },
+        { "bank, program, bank, program",       { { bank, 1 }, { program, 7 }, { bank, 2 }, { program, 9 } } },
+        { "program then a parameter",           { { program, slot }, { 20, otherByte } } },
+        { "program then a parameter at its old value", { { program, slot }, { 20, oldByte } } },
+        { "99/98 then 6/38",                    { { cc99, 0 }, { cc98, 20 }, { cc6, 0 }, { cc38, 77 } } },
+        { "two data entries on two NRPNs",      { { cc99, 0 }, { cc98, 20 }, { cc6, 1 }, { cc38, 11 }, { cc6, 0 }, { cc98, 21 }, { cc38, 12 } } },
+        { "a data entry, then another NRPN selected", { { cc99, 0 }, { cc98, 20 }, { cc6, 0 }, { cc38, 33 }, { cc98, 22 } } },
+        { "data entries of a global and a parameter", { { cc99, 3 }, { cc98, 0 }, { cc6, 0 }, { cc38, 12 }, { cc99, 0 }, { cc98, 30 }, { cc38, 40 } } },
+        { "a parameter, then a data entry on its NRPN", { { 20, otherByte }, { cc38, 9 }, { 21, 1 } } },
+        { "a host thread, then the message thread", { { 20, otherByte }, { 20, thirdByte, true } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto expected = runHostCalls (c.calls, false);
+        const auto held = runHostCalls (c.calls, true);
+
+        EXPECT_EQ (held.synthEditBuffer, expected.synthEditBuffer);
+        EXPECT_EQ (held.synthControllers, expected.synthControllers);
+        EXPECT_EQ (held.synthGlobals, expected.synthGlobals);
+        EXPECT_EQ (held.synthBank, expected.synthBank);
+        EXPECT_EQ (held.synthProgram, expected.synthProgram);
+        EXPECT_EQ (held.editBuffer, expected.editBuffer);
+        EXPECT_EQ (held.currentBank, expected.currentBank);
+        EXPECT_EQ (held.currentProgram, expected.currentProgram);
+        EXPECT_TRUE (expected.editorShowsEditBuffer);
+        EXPECT_TRUE (held.editorShowsEditBuffer);
+    }
 }

@@ -3,6 +3,8 @@
 #include "synth/HostRouting.h"
 #include "vst2/Vst2HostRouting.h"
 #include "support/GuiHost.h"
+#include "support/MessagePump.h"
+#include "support/Vst3HostApplication.h"
 #include "editor/RavlexAudioProcessorEditor.h"
 #include <mutex>
 #include <thread>
@@ -139,24 +141,51 @@ namespace
 //==============================================================================
 TEST_F (Vst2Routing, EachWrapperGetsItsOwnRouting)
 {
-    struct Case { AudioProcessor::WrapperType type; int parameters, tooltip; bool titles; };
+    // hostName: the name the VST3 host gives itself through the context the
+    // VST3 wrapper hands over (none: no context). Only a host that keeps the
+    // view's first size as its window's smallest (Ardour, Mixbus) sees the
+    // editor first at its smallest size; every other gets it at its size.
+    struct Case { AudioProcessor::WrapperType type; const char16_t* hostName; int parameters, tooltip; bool titles, smallestFirst; };
     const Case cases[] =
     {
-        { AudioProcessor::wrapperType_VST,       184, 200, false },
-        { AudioProcessor::wrapperType_VST3,      443, 700, true },
-        { AudioProcessor::wrapperType_Undefined, 443, 700, false },
+        { AudioProcessor::wrapperType_VST,       nullptr,                 184, 200, false, false },
+        { AudioProcessor::wrapperType_VST3,      nullptr,                 443, 700, true,  false },
+        { AudioProcessor::wrapperType_VST3,      u"Ardour",               443, 700, true,  true },
+        { AudioProcessor::wrapperType_VST3,      u"Mixbus32C",            443, 700, true,  true },
+        { AudioProcessor::wrapperType_VST3,      u"Vantorel test host",   443, 700, true,  false },
+        { AudioProcessor::wrapperType_VST3,      u"",                     443, 700, true,  false },
+        { AudioProcessor::wrapperType_Undefined, u"Ardour",               443, 700, false, false },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (AudioProcessor::getWrapperTypeDescription (c.type));
+        SCOPED_TRACE (c.hostName != nullptr ? String (CharPointer_UTF16 (reinterpret_cast<const CharPointer_UTF16::CharType*> (c.hostName)))
+                                            : String ("no host context"));
         create (c.type);
+
+        vst3_host::HostApplication host (c.hostName != nullptr ? c.hostName : u"");
+
+        if (c.hostName != nullptr)
+            processor->setIHostApplication (&host);
+
         EXPECT_EQ (processor->getNumParameters(), c.parameters);
         EXPECT_EQ (routing().tooltipDelayMs(), c.tooltip);
         EXPECT_EQ (routing().titlesEveryParameter(), c.titles);
+        EXPECT_EQ (routing().opensEditorAtSmallestSize(), c.smallestFirst);
+
+        // The editor's first size: its smallest where the host needs it, else
+        // the processor's; on screen it takes the processor's.
+        auto* made = processor->createEditorIfNeeded();
+        EXPECT_EQ (made->getWidth(), c.smallestFirst ? 452 : 1148);
+        EXPECT_EQ (made->getHeight(), c.smallestFirst ? 276 : 700);
+        processor->editorBeingDeleted (made);
+        delete made;
 
         testing_support::EditorWindow window (*processor);
         EXPECT_EQ (window.editor().getTooltipDelayMs(), c.tooltip);
+        EXPECT_TRUE (testing_support::pumpUntil ([&] { return window.editor().getWidth() == 1148; }, 3000));
+        EXPECT_EQ (window.editor().getHeight(), 700);
     }
 }
 
