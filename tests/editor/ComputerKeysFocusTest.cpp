@@ -33,10 +33,10 @@ namespace
 
         plugin.takeSent();
         real_input::keyDown ("z");
-        pumpUntil ([&] { return count() >= 1; }, 3000);
+        pumpUntil ([&] { return count() >= 1; });
         const auto shown = strip.getDisplayText();
         real_input::keyUp ("z");
-        pumpUntil ([&] { return count() >= 2; }, 3000);
+        pumpUntil ([&] { return count() >= 2; });
 
         return { plugin.takeSent(), shown };
     }
@@ -108,21 +108,39 @@ TEST (RealXInput, ComputerKeysNoLongerStopAfterTheLibrarianWasOpenedAndClosed)
 
     auto& main = plugin.main();
     ASSERT_TRUE (real_input::clickAt (main.getAppBar()->getMenuButton().getScreenBounds().getCentre()));
-    ASSERT_TRUE (pumpUntil ([&] { return main.getLibrarian() != nullptr && main.getLibrarian()->isVisible(); }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return main.getLibrarian() != nullptr && main.getLibrarian()->isVisible(); }));
 
     auto& librarian = *main.getLibrarian();
 
     const auto at = librarian.getScreenPosition();
     ASSERT_TRUE (real_input::dragOnScreen (at + juce::Point<int> (500, 10), at + juce::Point<int> (400, 60)));
-    ASSERT_TRUE (real_input::clickAt (librarian.getScreenPosition() + juce::Point<int> (988, 13)));
-    ASSERT_TRUE (pumpUntil ([&] { return ! librarian.isVisible(); }, 3000));
+
+    // The close button is pressed where the drag left the window, once the
+    // pointer's last moves have been heard (a loaded machine hears them late).
+    auto moved = at;
+    auto movedAt = juce::Time::getMillisecondCounter();
+    ASSERT_TRUE (pumpUntil ([&]
+    {
+        const auto now = librarian.getScreenPosition();
+
+        if (now != moved)
+        {
+            moved = now;
+            movedAt = juce::Time::getMillisecondCounter();
+        }
+
+        return moved != at && juce::Time::getMillisecondCounter() - movedAt >= 300;
+    })) << "the librarian stayed at " << at.toString();
+
+    ASSERT_TRUE (real_input::clickAt (moved + juce::Point<int> (988, 13)));
+    ASSERT_TRUE (pumpUntil ([&] { return ! librarian.isVisible(); }));
 
     const auto handle = editor.getScreenPosition() + juce::Point<int> (300, KeyBrd::closedTop + 8);
     ASSERT_TRUE (real_input::dragOnScreen (handle, handle - juce::Point<int> (0, KeyBrd::closedTop - KeyBrd::openTop)));
     ASSERT_TRUE (real_input::clickAt (editor.getScreenPosition() + juce::Point<int> (760, 66)));   // the MOPHO logo
 
     auto& strip = *plugin.drawer().computerKeys;
-    pumpUntil ([&] { return strip.hasKeyboardFocus (false); }, 2000);
+    pumpUntil ([&] { return strip.hasKeyboardFocus (false); });
     real_input::park();
 
     const auto played = holdZ (plugin);
@@ -145,7 +163,7 @@ TEST (RealXInput, ComputerKeysNoLongerStopAfterTheFileDialogWasCancelled)
 
     auto& strip = *plugin.drawer().computerKeys;
     ASSERT_TRUE (real_input::clickAt (editor.getScreenPosition() + juce::Point<int> (760, 66)));
-    ASSERT_TRUE (pumpUntil ([&] { return strip.hasKeyboardFocus (false); }, 3000)) << "the keys went to " << whoHasTheKeys();
+    ASSERT_TRUE (pumpUntil ([&] { return strip.hasKeyboardFocus (false); })) << "the keys went to " << whoHasTheKeys();
 
     auto* fileButton = plugin.main().getAppBar()->findButton (EditorButtonId::file);
     ASSERT_NE (fileButton, nullptr);
@@ -164,7 +182,7 @@ TEST (RealXInput, ComputerKeysNoLongerStopAfterTheFileDialogWasCancelled)
         if (firstItem == nullptr)
         {
             ASSERT_TRUE (real_input::clickAt (fileButton->getScreenBounds().getCentre()));
-            ASSERT_TRUE (pumpUntil ([&] { return (firstItem = firstMenuItem()) != nullptr && firstItem->isShowing(); }, 3000));
+            ASSERT_TRUE (pumpUntil ([&] { return (firstItem = firstMenuItem()) != nullptr && firstItem->isShowing(); }));
         }
 
         // A press as long as a hand's: JUCE's menus read the button on a
@@ -176,7 +194,7 @@ TEST (RealXInput, ComputerKeysNoLongerStopAfterTheFileDialogWasCancelled)
         ASSERT_TRUE (real_input::xdotool ({ "mousedown", "1" }));
         pumpMessages (150);
         ASSERT_TRUE (real_input::xdotool ({ "mouseup", "1" }));
-        pumpUntil ([&] { return showingDialog() != nullptr; }, 3000);
+        pumpUntil ([&] { return showingDialog() != nullptr; });
     }
 
     auto* dialog = showingDialog();
@@ -185,7 +203,7 @@ TEST (RealXInput, ComputerKeysNoLongerStopAfterTheFileDialogWasCancelled)
     auto* cancel = findButton (*dialog, "Cancel");
     ASSERT_NE (cancel, nullptr);
     XTestConnection x;
-    ASSERT_TRUE (pumpUntil ([&] { return x.isMapped ((unsigned long) dialog->getPeer()->getNativeHandle()); }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return x.isMapped ((unsigned long) dialog->getPeer()->getNativeHandle()); }));
 
     // (A press the new window missed is made again.)
     const auto cancelAt = cancel->getScreenBounds().getCentre();
@@ -194,7 +212,7 @@ TEST (RealXInput, ComputerKeysNoLongerStopAfterTheFileDialogWasCancelled)
     for (int attempt = 0; attempt < 3 && dialogOpen(); ++attempt)
     {
         ASSERT_TRUE (real_input::clickAt (cancelAt));
-        pumpUntil ([&] { return ! dialogOpen(); }, 2000);
+        pumpUntil ([&] { return ! dialogOpen(); });
     }
 
     ASSERT_FALSE (dialogOpen()) << "the file dialog stayed open";

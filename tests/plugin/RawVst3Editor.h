@@ -157,6 +157,25 @@ namespace raw_vst3
         std::vector<Timer> timers;
     };
 
+    // What a host's frame hands out: itself, and the run loop of its view.
+    inline tresult queryFrame (IPlugFrame& frame, RunLoop& loop, const TUID requested, void** obj)
+    {
+        if (FUnknownPrivate::iidEqual (requested, IPlugFrame::iid) || FUnknownPrivate::iidEqual (requested, FUnknown::iid))
+        {
+            *obj = static_cast<IPlugFrame*> (&frame);
+            return kResultOk;
+        }
+
+        if (FUnknownPrivate::iidEqual (requested, Linux::IRunLoop::iid))
+        {
+            *obj = static_cast<Linux::IRunLoop*> (&loop);
+            return kResultOk;
+        }
+
+        *obj = nullptr;
+        return kNoInterface;
+    }
+
     // The name Ardour gives itself through its IHostApplication (Ardour 7.3,
     // read in Ardour): the host that behaves as Ardour does is named so.
     inline constexpr const char16_t* ardourName = u"Ardour";
@@ -286,20 +305,7 @@ namespace raw_vst3
 
         tresult PLUGIN_API queryInterface (const TUID requested, void** obj) override
         {
-            if (FUnknownPrivate::iidEqual (requested, IPlugFrame::iid) || FUnknownPrivate::iidEqual (requested, FUnknown::iid))
-            {
-                *obj = static_cast<IPlugFrame*> (this);
-                return kResultOk;
-            }
-
-            if (FUnknownPrivate::iidEqual (requested, Linux::IRunLoop::iid))
-            {
-                *obj = static_cast<Linux::IRunLoop*> (&runLoop);
-                return kResultOk;
-            }
-
-            *obj = nullptr;
-            return kNoInterface;
+            return queryFrame (*this, runLoop, requested, obj);
         }
 
         uint32 PLUGIN_API addRef() override   { return 1; }

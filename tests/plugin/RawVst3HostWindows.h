@@ -96,21 +96,7 @@ namespace raw_vst3
 
         tresult PLUGIN_API queryInterface (const TUID requested, void** obj) override
         {
-            if (FUnknownPrivate::iidEqual (requested, FUnknown::iid)
-                 || FUnknownPrivate::iidEqual (requested, IPlugFrame::iid))
-            {
-                *obj = static_cast<IPlugFrame*> (this);
-                return kResultOk;
-            }
-
-            if (FUnknownPrivate::iidEqual (requested, Linux::IRunLoop::iid))
-            {
-                *obj = static_cast<Linux::IRunLoop*> (&loop);
-                return kResultOk;
-            }
-
-            *obj = nullptr;
-            return kNoInterface;
+            return queryFrame (*this, loop, requested, obj);
         }
 
         uint32 PLUGIN_API addRef() override   { return 1; }

@@ -45,7 +45,9 @@ namespace testing_support::real_input
         for (int i = 1; i <= steps; ++i)
         {
             const auto p = from + (to - from) * i / steps;
-            args.addArray ({ "mousemove", juce::String (p.x), juce::String (p.y) });
+            // A hand's moves come apart in time: the window under the pointer
+            // hears each before the next.
+            args.addArray ({ "sleep", "0.02", "mousemove", juce::String (p.x), juce::String (p.y) });
         }
 
         args.addArray ({ "mouseup", "1" });
