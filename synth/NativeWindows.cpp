@@ -4,6 +4,10 @@
 
 #include "synth/NativeWindows.h"
 
+#if JUCE_LINUX || JUCE_BSD
+ #include <juce_events/native/juce_linux_EventLoopInternal.h>
+#endif
+
 #if JUCE_WINDOWS
  #include <windows.h>
 #endif
@@ -63,6 +67,58 @@ namespace NativeWindows
         JUCE_IMPLEMENT_SINGLETON (XErrorGuard)
     }
 
+    namespace
+    {
+        // A round trip of ours (a query and its reply) reads every event that
+        // had arrived into Xlib's queue, where the connection's descriptor no
+        // longer tells of them: a host's loop would leave them there until the
+        // next event came. JUCE's X11 callback is asked to take them now.
+        void handOnQueuedEvents()
+        {
+            auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+            auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+
+            if (display == nullptr)
+                return;
+
+            auto* symbols = juce::X11Symbols::getInstance();
+
+            if (symbols->xEventsQueued (display, QueuedAlready) > 0)
+                juce::MessageManager::callAsync ([fd = symbols->xConnectionNumber (display)]
+                                                 {
+                                                     juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd);
+                                                 });
+        }
+    }
+
+    namespace
+    {
+        // Hands on, every few milliseconds, what a query made outside JUCE's
+        // X11 callback (the tooltip's pointer queries, say) left in Xlib's
+        // queue. It goes with JUCE's other window-system objects.
+        class QueuedEventsPump : public juce::DeletedAtShutdown,
+                                 private juce::Timer
+        {
+        public:
+            QueuedEventsPump()             { startTimer (queuedEventsCheckMs); }
+            ~QueuedEventsPump() override   { stopTimer(); clearSingletonInstance(); }
+
+            JUCE_DECLARE_SINGLETON (QueuedEventsPump, false)
+
+        private:
+            void timerCallback() override  { handOnQueuedEvents(); }
+        };
+
+        JUCE_IMPLEMENT_SINGLETON (QueuedEventsPump)
+    }
+
+    void keepEventsFlowing()
+    {
+        if (auto* windowSystem = juce::XWindowSystem::getInstance())
+            if (windowSystem->getDisplay() != nullptr)
+                QueuedEventsPump::getInstance();
+    }
+
     void keepXErrorsFromHost()
     {
         // Without a display there is nothing to guard (and no X library loaded).
@@ -87,17 +143,24 @@ namespace NativeWindows
         keepXErrorsFromHost();
 
         XWindowAttributes attributes {};
-        juce::XWindowSystemUtilities::ScopedXLock xLock;
+        bool known = false;
 
-        if (juce::X11Symbols::getInstance()->xGetWindowAttributes (windowSystem->getDisplay(),
-                                                                   (::Window) peer->getNativeHandle(),
-                                                                   &attributes) == 0)
-            return false;
+        {
+            juce::XWindowSystemUtilities::ScopedXLock xLock;
+            known = juce::X11Symbols::getInstance()->xGetWindowAttributes (windowSystem->getDisplay(),
+                                                                            (::Window) peer->getNativeHandle(),
+                                                                            &attributes) != 0;
+        }
+
+        handOnQueuedEvents();
 
         // Viewable: mapped, and so is every window that holds it.
-        return attributes.map_state == IsViewable;
+        return known && attributes.map_state == IsViewable;
     }
    #elif JUCE_WINDOWS
+    namespace { void handOnQueuedEvents() {} }
+
+    void keepEventsFlowing() {}
     void keepXErrorsFromHost() {}
 
     bool isOnScreen (const juce::Component& component)
@@ -112,6 +175,9 @@ namespace NativeWindows
         return IsWindow (window) && IsWindowVisible (window) && ! IsIconic (GetAncestor (window, GA_ROOT));
     }
    #else
+    namespace { void handOnQueuedEvents() {} }
+
+    void keepEventsFlowing() {}
     void keepXErrorsFromHost() {}
 
     bool isOnScreen (const juce::Component& component)
@@ -151,7 +217,10 @@ namespace NativeWindows
 
                 auto* peer = component->getPeer();
 
-                if (! component->hasKeyboardFocus (false) || (peer != nullptr && ! peer->isFocused()))
+                const bool windowFocused = peer == nullptr || peer->isFocused();
+                handOnQueuedEvents();
+
+                if (! component->hasKeyboardFocus (false) || ! windowFocused)
                     giveKeyboardFocus (*component);
             }
 
@@ -180,7 +249,12 @@ namespace NativeWindows
         // JUCE still counts it as focused while the window system's focus
         // went elsewhere: bring that back.
         if (auto* peer = component.getPeer())
-            if (! peer->isFocused())
+        {
+            const bool windowFocused = peer->isFocused();
+            handOnQueuedEvents();
+
+            if (! windowFocused)
                 peer->grabFocus();
+        }
     }
 }

@@ -18,6 +18,19 @@ namespace NativeWindows
     // stays until JUCE closes its X connection. Does nothing elsewhere.
     void keepXErrorsFromHost();
 
+    // On X11, keeps the plug-in's window events from waiting in Xlib's queue.
+    // A query and its reply read every event that had arrived into that queue,
+    // where the connection's descriptor no longer tells of them, and a host's
+    // loop wakes the plug-in only for data still to be read: a click or a key
+    // release would wait there for the next event to arrive. Called whenever
+    // an editor opens; the first call starts a check every
+    // queuedEventsCheckMs that hands such events on to JUCE, which runs until
+    // JUCE closes its X connection. The queries of this file hand them on at
+    // once. Does nothing elsewhere.
+    void keepEventsFlowing();
+
+    constexpr int queuedEventsCheckMs = 25;
+
     // True while the native window holding component is on the screen: not
     // hidden or minimised by the host (a host may hide the window it embeds
     // the editor in without closing the editor), and still there.

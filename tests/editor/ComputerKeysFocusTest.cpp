@@ -162,7 +162,7 @@ TEST (RealXInput, ComputerKeysNoLongerStopAfterTheFileDialogWasCancelled)
     auto& editor = plugin.window->editor();
 
     auto& strip = *plugin.drawer().computerKeys;
-    ASSERT_TRUE (real_input::clickAt (editor.getScreenPosition() + juce::Point<int> (760, 66)));
+    ASSERT_TRUE (real_input::clickAt (editor.getScreenPosition() + juce::Point<int> (760, 66)));   // the MOPHO logo
     ASSERT_TRUE (pumpUntil ([&] { return strip.hasKeyboardFocus (false); })) << "the keys went to " << whoHasTheKeys();
 
     auto* fileButton = plugin.main().getAppBar()->findButton (EditorButtonId::file);

@@ -99,28 +99,37 @@ namespace raw_vst3
         bool runOnce (int timeoutMs)
         {
             std::vector<pollfd> fds;
-
-            for (const auto& h : handlers)
-                fds.push_back ({ h.fd, POLLIN, 0 });
-
-            const int ready = poll (fds.data(), (nfds_t) fds.size(), timeoutMs);
+            addDescriptorsTo (fds);
             bool any = false;
 
-            if (ready > 0)
-            {
-                const auto waiting = handlers;
+            if (poll (fds.data(), (nfds_t) fds.size(), timeoutMs) > 0)
+                for (const auto& f : fds)
+                    if ((f.revents & (POLLIN | POLLHUP | POLLERR)) != 0)
+                        any = serve (f.fd) || any;
 
-                for (size_t i = 0; i < fds.size() && i < waiting.size(); ++i)
-                    if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && isRegistered (waiting[i]))
-                    {
-                        waiting[i].handler->onFDIsSet (waiting[i].fd);
-                        any = true;
-                    }
-            }
+            return runDueTimers() || any;
+        }
 
-            const auto due = timers;
+        // Calls back every handler still registered for a descriptor that is ready.
+        bool serve (int fd)
+        {
+            bool any = false;
 
-            for (const auto& t : due)
+            for (const auto& h : std::vector<Handler> (handlers))
+                if (h.fd == fd && isRegistered (h))
+                {
+                    h.handler->onFDIsSet (fd);
+                    any = true;
+                }
+
+            return any;
+        }
+
+        bool runDueTimers()
+        {
+            bool any = false;
+
+            for (const auto& t : std::vector<Timer> (timers))
                 if (now() >= t.next)
                 {
                     for (auto& registered : timers)

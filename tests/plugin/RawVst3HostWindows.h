@@ -61,12 +61,18 @@ namespace raw_vst3
 
             // A handler may change the lists (the plug-in moves its sources
             // from one view's loop to another's as views come and go): each
-            // loop still served serves what it holds now.
-            for (auto* loop : std::vector<RunLoop*> (loops))
-                if (isLive (loop))
-                    loop->runOnce (0);
+            // ready descriptor is served by the loops that still hold it.
+            for (const auto& f : fds)
+                if ((f.revents & POLLIN) != 0)
+                    for (auto* loop : std::vector<RunLoop*> (loops))
+                        if (isLive (loop))
+                            loop->serve (f.fd);
 
             host.dropEvents();
+
+            for (auto* loop : std::vector<RunLoop*> (loops))
+                if (isLive (loop))
+                    loop->runDueTimers();
         }
 
         bool isLive (RunLoop* loop) const   { return std::find (loops.begin(), loops.end(), loop) != loops.end(); }

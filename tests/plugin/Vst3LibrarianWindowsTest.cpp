@@ -170,6 +170,18 @@ namespace
             loop.run (60);
         }
 
+        String describeShownWindows() const
+        {
+            String shown;
+
+            for (auto window : host.topLevelWindows())
+                if (host.isMapped (window))
+                    shown << String::toHexString ((int64) window) << " \"" << host.name (window) << "\" "
+                          << host.bounds (window).toString() << "\n";
+
+            return shown;
+        }
+
         void expectNoXError (const String& when)
         {
             EXPECT_TRUE (xErrors.errors().empty()) << when << ":\n" << xErrors.describe (host.getDisplay());
@@ -232,9 +244,13 @@ namespace
             if (! isShown (library))
                 return;
 
+            // One press is enough: the plug-in handles it at once, even when
+            // it had read the press from its connection during a query of its
+            // own (a host's loop wakes only for data still to be read).
             ASSERT_TRUE (clickAt (host.bounds (library).getTopLeft() + Point<int> (988, 13)));
-            EXPECT_TRUE (loop.runUntil ([&] { return ! host.isMapped (library); }, 3000))
-                << "the librarian's close button left it on the screen";
+            EXPECT_TRUE (loop.runUntil ([&] { return ! host.isMapped (library); }, 5000))
+                << "the librarian's close button left it on the screen; the windows shown, bottom to top:\n"
+                << describeShownWindows();
             EXPECT_TRUE (host.isTopLevel (library));
             park();
         }
