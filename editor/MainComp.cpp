@@ -12,6 +12,9 @@ MainComp::MainComp (RavlexAudioProcessor& processorToUse)
 
     buildUi();
 
+    // The file dialogs of the menus give the keys back to the computer-keyboard strip.
+    fileMan.setKeyboardHome (keyboardDrawer->computerKeys.get());
+
     state.addListener (this);
     layoutPages();
 
@@ -444,11 +447,27 @@ void MainComp::openLibrarian()
         content.getWindowButtons().addListener (this);
         content.setSize (1000, 620);
         librarian->centreWithSize (1000, 620);
+
+        // Set once: where JUCE cannot change the flag of a native window (X11)
+        // it builds a new one for every change.
+        librarian->setAlwaysOnTop (true);
     }
 
-    librarian->setAlwaysOnTop (false);
-    librarian->setAlwaysOnTop (true);
-    librarian->setVisible (true);
+    // A window that shows comes up in front; one already showing is brought there.
+    if (librarian->isVisible())
+        librarian->toFront (false);
+    else
+        librarian->setVisible (true);
+
+    librarianWatch.start();
+}
+
+void MainComp::hideLibrarian()
+{
+    librarianWatch.stop();
+
+    if (librarian != nullptr)
+        librarian->setVisible (false);
 }
 
 void MainComp::bringKeyboardToFront()
@@ -974,7 +993,7 @@ void MainComp::windowButtonPressed (Component* sender, int code)
     else if (code == WindowButtonCode::fullScreen)
         librarian->setFullScreen (! librarian->isFullScreen());
     else if (code == WindowButtonCode::hide)
-        librarian->setVisible (false);
+        hideLibrarian();
 }
 
 //==============================================================================
@@ -1007,6 +1026,7 @@ void MainComp::deletePanels()
     programClipboard.reset();
     clipboardHasProgram = false;
     discard (magnifiedView);
+    librarianWatch.stop();
     discard (librarian);
 
     deferredDeleter.deleteAllNow();

@@ -2,12 +2,14 @@
 
 #include "editor/AboutPanel.h"
 #include "editor/AppBar.h"
+#include "editor/ClickGivesKeys.h"
 #include "editor/DeferredDeleter.h"
 #include "editor/MIDI_Setup.h"
 #include "editor/MIDI_scan.h"
 #include "editor/PageDesign.h"
 #include "editor/ProgBar.h"
 #include "editor/QelBut.h"
+#include "editor/WindowShownWatch.h"
 #include "library/BankComp.h"
 #include "library/Lib_Manager_Win.h"
 #include "library/WriteSnd.h"
@@ -76,6 +78,9 @@ public:
     void showMidiSetup (bool show);
     void showWriteDialog (bool show);
     void showMidiScan (bool show);
+    // The librarian window, built on first use, shown in front of the other
+    // windows. It is hidden again by its close button, by DONE, and when the
+    // host hides the window holding this editor (it goes with the editor).
     void openLibrarian();
 
     // The one stacking rule of the children, applied after every layout,
@@ -263,6 +268,14 @@ private:
     int pageCode = editorPageCode;
 
     DeferredDeleter deferredDeleter;
+
+    // Hides the librarian when the host hides the editor's window.
+    WindowShownWatch librarianWatch { *this, [this] { hideLibrarian(); } };
+    void hideLibrarian();
+
+    // A click in the editor gives the computer keys back (to the drawer's strip).
+    ClickGivesKeys clickGivesKeys { *this, [this] { return keyboardDrawer != nullptr ? keyboardDrawer->computerKeys.get()
+                                                                                     : nullptr; } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComp)
 };

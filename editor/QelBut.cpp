@@ -54,6 +54,12 @@ void QelBut::setup (int x, int y, int w, int h, bool applyBounds)
             if (innerButton == nullptr)
             {
                 innerButton = std::make_unique<TextButton>();
+
+                // A press must leave the keyboard with the computer-keyboard
+                // strip: a focused button would keep it (space and return
+                // would press the button), and JUCE gives the keyboard back
+                // to it whenever the editor's window gets the focus again.
+                innerButton->setWantsKeyboardFocus (false);
                 addAndMakeVisible (*innerButton);
             }
 

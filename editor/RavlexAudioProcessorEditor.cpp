@@ -3,6 +3,7 @@
 #include "editor/ResizeCorner.h"
 #include "synth/RavlexAudioProcessor.h"
 #include "synth/HostRouting.h"
+#include "synth/NativeWindows.h"
 
 using namespace juce;
 
@@ -11,6 +12,11 @@ RavlexAudioProcessorEditor::RavlexAudioProcessorEditor (RavlexAudioProcessor& p)
       tooltipDelayMs (p.getState().getHostRouting().tooltipDelayMs()),
       openingSize (proportionalSize (p.editorWidth.load(), p.editorHeight.load()))
 {
+    // Whatever JUCE's X11 code meets in the host's windows, the host's own X
+    // error handler (which ends many hosts) never hears of it.
+    NativeWindows::keepXErrorsFromHost();
+    NativeWindows::keepEventsFlowing();
+
     tooltipWindow = std::make_unique<TooltipWindow> (nullptr, tooltipDelayMs);
 
     mainComp = std::make_unique<MainComp> (processor);

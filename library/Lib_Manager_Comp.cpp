@@ -69,6 +69,18 @@ Lib_Manager_Comp::~Lib_Manager_Comp()
     presetBankTab.reset();
 }
 
+void Lib_Manager_Comp::setWindow (Lib_Manager_Win* window)
+{
+    ownerWindow = window;
+    updateWindowTitle();
+}
+
+void Lib_Manager_Comp::updateWindowTitle()
+{
+    if (ownerWindow != nullptr)
+        ownerWindow->setName (getWindowTitle());
+}
+
 //==============================================================================
 void Lib_Manager_Comp::showPresetBankPage()
 {
@@ -79,6 +91,7 @@ void Lib_Manager_Comp::showPresetBankPage()
     }
 
     pageTitle = "PRESET BANK";
+    updateWindowTitle();
 
     if (presetBankPage == nullptr)
     {
@@ -103,6 +116,7 @@ void Lib_Manager_Comp::showLibraryPage()
     }
 
     pageTitle = "LIBRARY";
+    updateWindowTitle();
 
     if (libraryPage == nullptr)
     {
@@ -211,7 +225,7 @@ void Lib_Manager_Comp::paint (Graphics& g)
 
     g.setColour (Colour (0xffede9e9));
     g.setFont (Font (15.0f));
-    g.drawText ("MOPHO : " + pageTitle, Rectangle<int> (0, 4, w, 20), Justification::centred, true);
+    g.drawText (getWindowTitle(), Rectangle<int> (0, 4, w, 20), Justification::centred, true);
 }
 
 void Lib_Manager_Comp::resized()

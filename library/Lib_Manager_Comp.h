@@ -29,7 +29,8 @@ public:
     explicit Lib_Manager_Comp (RavlexAudioProcessor& processor);
     ~Lib_Manager_Comp() override;
 
-    void setWindow (Lib_Manager_Win* window) noexcept   { ownerWindow = window; }
+    // The window that holds this content; it takes the title the strip shows.
+    void setWindow (Lib_Manager_Win* window);
     Lib_Manager_Win* getWindow() const noexcept         { return ownerWindow; }
 
     WinMovCan& getWindowButtons() noexcept              { return *windowButtons; }
@@ -42,6 +43,9 @@ public:
     void showLibraryPage();
 
     const juce::String& getPageTitle() const noexcept   { return pageTitle; }
+    // "MOPHO : " and the page title: drawn in the title strip, and the native
+    // window's title, which window managers list.
+    juce::String getWindowTitle() const                 { return "MOPHO : " + pageTitle; }
     LibBut& getPresetBankTab() const noexcept           { return *presetBankTab; }
     LibBut& getLibraryTab() const noexcept              { return *libraryTab; }
     juce::Label& getHintLabel() const noexcept          { return *hintLabel; }
@@ -72,6 +76,7 @@ public:
 
 private:
     juce::Component* visiblePage() const noexcept;
+    void updateWindowTitle();
 
     RavlexAudioProcessor* processor;
     Lib_Manager_Win* ownerWindow = nullptr;

@@ -5,8 +5,10 @@
 
 class RavlexAudioProcessor;
 
-// The librarian's own window on the desktop: black, without title, frame or
-// title-bar buttons, holding one Lib_Manager_Comp and sized to it. The main
+// The librarian's own window on the desktop: black, without title bar, frame
+// or title-bar buttons, holding one Lib_Manager_Comp and sized to it. Its
+// native window is titled as the content's title strip ("MOPHO : LIBRARY"),
+// so that window managers list it by that name. The main
 // component builds it on first use, then only hides and shows it, and deletes
 // it with the editor (the content's pages go with it).
 class Lib_Manager_Win : public juce::DocumentWindow

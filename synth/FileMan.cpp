@@ -2,6 +2,7 @@
 #include "synth/FileChooserRunner.h"
 #include "synth/Bank_Program.h"
 #include "synth/DSI_Program.h"
+#include "synth/NativeWindows.h"
 #include "synth/SettingsLocation.h"
 
 using namespace juce;
@@ -186,6 +187,12 @@ void FileMan::finishDialog (const std::function<void (bool)>& done, bool chosen)
 {
     dialogRunning = false;
 
+    // The dialog's window had the keyboard: the editor (or librarian) gets it back.
+    if (auto* focused = focusBeforeDialog.getComponent())
+        NativeWindows::returnKeyboardFocus (*focused);
+
+    focusBeforeDialog = nullptr;
+
     if (done)
         done (chosen);
 }
@@ -234,6 +241,10 @@ void FileMan::browse (int mode, int type, const String& suggestedName, std::func
 
     setDialogType (type);
     dialogRunning = true;
+    focusBeforeDialog = Component::getCurrentlyFocusedComponent();
+
+    if (focusBeforeDialog == nullptr)
+        focusBeforeDialog = keyboardHome;
 
     const auto folder = settingsFolder();
     Component::SafePointer<FileMan> safeThis (this);

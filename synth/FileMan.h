@@ -16,7 +16,10 @@ class FileChooserRunner;
 // their result to a callback on the message thread, exactly once (a dialog
 // still open when this object is deleted is closed without calling back).
 // The chosen path, the file data and the program stay until the next dialog or
-// load, so a caller reads them inside its callback.
+// load, so a caller reads them inside its callback. When a dialog ends (a
+// choice, or Cancel), the keyboard goes back to the component that had it when
+// the dialog opened (or, when none had it, to the keyboard home), before the
+// callback runs.
 class FileMan : public juce::Component
 {
 public:
@@ -43,6 +46,11 @@ public:
     static constexpr int saveMode = 99;
 
     void setFileChooserRunner (FileChooserRunner* runner) noexcept   { chooserRunner = runner; }
+
+    // Where the keyboard goes after a dialog when nothing had it as the
+    // dialog opened (a menu that led to the dialog took it): the editor's
+    // computer-keyboard strip, say. Null for none.
+    void setKeyboardHome (juce::Component* home) noexcept            { keyboardHome = home; }
 
     void setDialogType (int type);
     void browse (int mode, int type, const juce::String& suggestedName, std::function<void (bool)> done);
@@ -102,6 +110,7 @@ private:
     FileChooserRunner* chooserRunner = nullptr;
     std::unique_ptr<FileChooserRunner> juceRunner;
     bool dialogRunning = false;
+    juce::Component::SafePointer<juce::Component> focusBeforeDialog, keyboardHome;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FileMan)
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "editor/MainComp.h"
+#include "editor/RavlexAudioProcessorEditor.h"
 #include "library/LibClass.h"
 #include "library/Lib_Manager_Win.h"
 #include "library/LibraryCodes.h"
@@ -7,6 +8,7 @@
 #include "library/ProgramLibrary.h"
 #include "support/GuiHost.h"
 #include "support/MessagePump.h"
+#include "support/XTestConnection.h"
 #include "synth/RavlexAudioProcessor.h"
 
 using namespace testing_support;
@@ -145,7 +147,6 @@ TEST_F (WindowFixture, WindowIsUndecoratedAlwaysOnTopAndShowsThePresetBankFirst)
     EXPECT_EQ (win.getWidth(), 1000);
     EXPECT_EQ (win.getHeight(), 620);
     EXPECT_EQ (content().getBounds(), juce::Rectangle<int> (0, 0, 1000, 620));
-    EXPECT_TRUE (win.getName().isEmpty());
 
     ASSERT_NE (win.getPeer(), nullptr);
     EXPECT_EQ (win.getPeer()->getStyleFlags() & juce::ComponentPeer::windowHasTitleBar, 0);
@@ -166,6 +167,48 @@ TEST_F (WindowFixture, WindowIsUndecoratedAlwaysOnTopAndShowsThePresetBankFirst)
     EXPECT_EQ (content().getHintLabel().getBounds(), juce::Rectangle<int> (600, 590, 400, 24));
     EXPECT_EQ (content().getLibraryTab().getCaption(), "LIBRARY");
     EXPECT_EQ (content().getPresetBankTab().getId(), LibButtonId::presetBankTab);
+}
+
+// What a window manager lists: the native window's name, which is the title
+// strip's, on either page.
+TEST_F (WindowFixture, LibrarianWindowNoLongerNamelessForTheWindowManager)
+{
+    XTestConnection x;
+    ASSERT_TRUE (x.isOpen());
+    const auto native = (unsigned long) window().getPeer()->getNativeHandle();
+
+    EXPECT_TRUE (pumpUntil ([&] { return x.name (native) == "MOPHO : PRESET BANK"; }, 3000)) << x.name (native);
+
+    showLibrary();
+    EXPECT_TRUE (pumpUntil ([&] { return x.name (native) == "MOPHO : LIBRARY"; }, 3000)) << x.name (native);
+    EXPECT_EQ (window().getName(), "MOPHO : LIBRARY");
+}
+
+// A host may hide the window that holds the editor without closing it (Ardour
+// does): the librarian hides with it, and comes back from the menu button as
+// before; when the editor goes, the librarian goes with it.
+TEST_F (WindowFixture, LibrarianNoLongerOutlivesItsEditorsWindow)
+{
+    XTestConnection x;
+    ASSERT_TRUE (x.isOpen());
+    auto& win = window();
+    const auto native = (unsigned long) win.getPeer()->getNativeHandle();
+    ASSERT_TRUE (x.isMapped (native));
+
+    editor->editor().setVisible (false);
+    EXPECT_TRUE (pumpUntil ([&] { return ! win.isVisible(); }, 5000)) << "the librarian stayed after its editor was hidden";
+    EXPECT_TRUE (pumpUntil ([&] { return ! x.isMapped (native); }, 3000));
+
+    editor->editor().setVisible (true);
+    mouse::click (main().getAppBar()->getMenuButton(), { 8, 8 });
+    EXPECT_TRUE (pumpUntil ([&] { return win.isVisible(); }, 3000));
+    EXPECT_EQ (main().getLibrarian(), &win);
+    EXPECT_TRUE (pumpUntil ([&] { return x.isMapped (native); }, 3000));
+
+    juce::Component::SafePointer<Lib_Manager_Win> librarian (&win);
+    editor.reset();
+    EXPECT_EQ (librarian, nullptr);
+    EXPECT_TRUE (pumpUntil ([&] { return ! x.isTopLevel (native); }, 3000));
 }
 
 TEST_F (WindowFixture, LibraryTabBuildsThePageOnceAndReadsTheDefaultLibraryOnce)

@@ -87,33 +87,49 @@ namespace raw_vst3
             return kResultTrue;
         }
 
+        // The descriptors it waits on, for a host that waits on several loops at once.
+        void addDescriptorsTo (std::vector<pollfd>& fds) const
+        {
+            for (const auto& h : handlers)
+                fds.push_back ({ h.fd, POLLIN, 0 });
+        }
+
         // Waits up to timeoutMs for a registered descriptor, calls back those
         // that are ready and the timers that are due. True when any was.
         bool runOnce (int timeoutMs)
         {
             std::vector<pollfd> fds;
-
-            for (const auto& h : handlers)
-                fds.push_back ({ h.fd, POLLIN, 0 });
-
-            const int ready = poll (fds.data(), (nfds_t) fds.size(), timeoutMs);
+            addDescriptorsTo (fds);
             bool any = false;
 
-            if (ready > 0)
-            {
-                const auto waiting = handlers;
+            if (poll (fds.data(), (nfds_t) fds.size(), timeoutMs) > 0)
+                for (const auto& f : fds)
+                    if ((f.revents & (POLLIN | POLLHUP | POLLERR)) != 0)
+                        any = serve (f.fd) || any;
 
-                for (size_t i = 0; i < fds.size() && i < waiting.size(); ++i)
-                    if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && isRegistered (waiting[i]))
-                    {
-                        waiting[i].handler->onFDIsSet (waiting[i].fd);
-                        any = true;
-                    }
-            }
+            return runDueTimers() || any;
+        }
 
-            const auto due = timers;
+        // Calls back every handler still registered for a descriptor that is ready.
+        bool serve (int fd)
+        {
+            bool any = false;
 
-            for (const auto& t : due)
+            for (const auto& h : std::vector<Handler> (handlers))
+                if (h.fd == fd && isRegistered (h))
+                {
+                    h.handler->onFDIsSet (fd);
+                    any = true;
+                }
+
+            return any;
+        }
+
+        bool runDueTimers()
+        {
+            bool any = false;
+
+            for (const auto& t : std::vector<Timer> (timers))
                 if (now() >= t.next)
                 {
                     for (auto& registered : timers)
@@ -149,6 +165,25 @@ namespace raw_vst3
         std::vector<Handler> handlers;
         std::vector<Timer> timers;
     };
+
+    // What a host's frame hands out: itself, and the run loop of its view.
+    inline tresult queryFrame (IPlugFrame& frame, RunLoop& loop, const TUID requested, void** obj)
+    {
+        if (FUnknownPrivate::iidEqual (requested, IPlugFrame::iid) || FUnknownPrivate::iidEqual (requested, FUnknown::iid))
+        {
+            *obj = static_cast<IPlugFrame*> (&frame);
+            return kResultOk;
+        }
+
+        if (FUnknownPrivate::iidEqual (requested, Linux::IRunLoop::iid))
+        {
+            *obj = static_cast<Linux::IRunLoop*> (&loop);
+            return kResultOk;
+        }
+
+        *obj = nullptr;
+        return kNoInterface;
+    }
 
     // The name Ardour gives itself through its IHostApplication (Ardour 7.3,
     // read in Ardour): the host that behaves as Ardour does is named so.
@@ -279,20 +314,7 @@ namespace raw_vst3
 
         tresult PLUGIN_API queryInterface (const TUID requested, void** obj) override
         {
-            if (FUnknownPrivate::iidEqual (requested, IPlugFrame::iid) || FUnknownPrivate::iidEqual (requested, FUnknown::iid))
-            {
-                *obj = static_cast<IPlugFrame*> (this);
-                return kResultOk;
-            }
-
-            if (FUnknownPrivate::iidEqual (requested, Linux::IRunLoop::iid))
-            {
-                *obj = static_cast<Linux::IRunLoop*> (&runLoop);
-                return kResultOk;
-            }
-
-            *obj = nullptr;
-            return kNoInterface;
+            return queryFrame (*this, runLoop, requested, obj);
         }
 
         uint32 PLUGIN_API addRef() override   { return 1; }

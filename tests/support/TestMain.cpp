@@ -4,8 +4,8 @@
 #include <juce_events/juce_events.h>
 #include <cstdlib>
 #include <csignal>
-#include <dlfcn.h>
 #include <string>
+#include <X11/Xlib.h>
 
 namespace
 {
@@ -13,14 +13,13 @@ namespace
     // not exist; JUCE installs its own X error handler only in applications, so
     // a plug-in's windows in a test would let Xlib's default handler end the
     // process. Errors are ignored instead, as a host's handler would.
+    // (The editor's own guard, which hands other connections' errors on to
+    // the handler before it, calls this one with Xlib's own types.)
+    int ignoreXError (Display*, XErrorEvent*)   { return 0; }
+
     void ignoreXErrors()
     {
-        using Handler = int (*) (void*, void*);
-        using SetHandler = Handler (*) (Handler);
-
-        if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
-            if (auto set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
-                set ([] (void*, void*) { return 0; });
+        XSetErrorHandler (ignoreXError);
     }
 }
 

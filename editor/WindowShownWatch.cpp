@@ -1,0 +1,33 @@
+#include "editor/WindowShownWatch.h"
+#include "synth/NativeWindows.h"
+
+WindowShownWatch::WindowShownWatch (juce::Component& watchedComponent, std::function<void()> callback)
+    : watched (watchedComponent), onHidden (std::move (callback))
+{
+}
+
+WindowShownWatch::~WindowShownWatch()
+{
+    stopTimer();
+}
+
+void WindowShownWatch::start()
+{
+    startTimer (intervalMs);
+}
+
+void WindowShownWatch::stop()
+{
+    stopTimer();
+}
+
+void WindowShownWatch::timerCallback()
+{
+    if (NativeWindows::isOnScreen (watched))
+        return;
+
+    stopTimer();
+
+    if (onHidden)
+        onHidden();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// What the plug-in needs to know and do about its native windows inside a
+// host, where the windows around them (the host's, the window manager's) are
+// not its own.
+namespace NativeWindows
+{
+    // On X11, keeps the X errors of the plug-in's own X connection from the
+    // host's X error handler, which ends many hosts. JUCE's X11 code walks
+    // the window tree up from the host's windows (the keyboard focus window,
+    // the parents of the editor's window): a window the host or its window
+    // manager destroys during that walk is named after it is gone, and the X
+    // server answers with an error that JUCE's code allows for. Errors of any
+    // other connection still go to the handler that was there before. Called
+    // whenever an editor opens; the first call installs the handler, which
+    // stays until JUCE closes its X connection. Does nothing elsewhere.
+    void keepXErrorsFromHost();
+
+    // On X11, keeps the plug-in's window events from waiting in Xlib's queue.
+    // A query and its reply read every event that had arrived into that queue,
+    // where the connection's descriptor no longer tells of them, and a host's
+    // loop wakes the plug-in only for data still to be read: a click or a key
+    // release would wait there for the next event to arrive. Called whenever
+    // an editor opens; the first call starts a check every
+    // queuedEventsCheckMs that hands such events on to JUCE, which runs until
+    // JUCE closes its X connection. The queries of this file hand them on at
+    // once. Does nothing elsewhere.
+    void keepEventsFlowing();
+
+    constexpr int queuedEventsCheckMs = 25;
+
+    // True while the native window holding component is on the screen: not
+    // hidden or minimised by the host (a host may hide the window it embeds
+    // the editor in without closing the editor), and still there.
+    bool isOnScreen (const juce::Component& component);
+
+    // Gives component the keyboard: JUCE's keyboard focus, and the native
+    // window's focus when that lies elsewhere (in the host's window, say).
+    // Does nothing while component is not showing.
+    void giveKeyboardFocus (juce::Component& component);
+
+    // After a window of the plug-in's own (a file dialog) has closed: gives
+    // component the keyboard now, and again whenever the window system takes
+    // it away within the next keyboardReturnMs (a window manager gives the
+    // focus to a window of its choice once the closed one has gone), unless
+    // another component of the plug-in has taken the keyboard meanwhile.
+    void returnKeyboardFocus (juce::Component& component);
+
+    constexpr int keyboardReturnMs = 600;
+}

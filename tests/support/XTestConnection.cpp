@@ -1,0 +1,319 @@
+#include "support/XTestConnection.h"
+#include <juce_events/juce_events.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <algorithm>
+#include <mutex>
+
+namespace testing_support
+{
+    namespace
+    {
+        Display* asDisplay (void* d)   { return static_cast<Display*> (d); }
+
+        // The recorder's state: Xlib's handler is a plain function.
+        std::mutex errorLock;
+        std::vector<XErrorRecorder::Error>* recorded = nullptr;
+        XErrorHandler handlerBefore = nullptr;
+
+        int recordError (Display* display, XErrorEvent* event)
+        {
+            const std::lock_guard<std::mutex> lock (errorLock);
+
+            if (recorded != nullptr)
+                recorded->push_back ({ display, event->error_code, event->request_code, event->resourceid });
+            else if (handlerBefore != nullptr)
+                return handlerBefore (display, event);
+
+            return 0;
+        }
+    }
+
+    //==============================================================================
+    XTestConnection::XTestConnection()
+        : display (XOpenDisplay (nullptr))
+    {
+    }
+
+    XTestConnection::~XTestConnection()
+    {
+        if (display != nullptr)
+            XCloseDisplay (asDisplay (display));
+    }
+
+    int XTestConnection::getFileDescriptor() const
+    {
+        return ConnectionNumber (asDisplay (display));
+    }
+
+    void XTestConnection::sync()
+    {
+        XSync (asDisplay (display), False);
+        dropEvents();
+    }
+
+    void XTestConnection::dropEvents()
+    {
+        while (XPending (asDisplay (display)) > 0)
+        {
+            XEvent event;
+            XNextEvent (asDisplay (display), &event);
+        }
+    }
+
+    unsigned long XTestConnection::createWindow (juce::Rectangle<int> area)
+    {
+        auto* d = asDisplay (display);
+        const auto screen = DefaultScreen (d);
+        const auto window = XCreateSimpleWindow (d, RootWindow (d, screen), area.getX(), area.getY(),
+                                                 (unsigned int) area.getWidth(), (unsigned int) area.getHeight(),
+                                                 0, BlackPixel (d, screen), BlackPixel (d, screen));
+        XStoreName (d, window, "Test host window");
+        XSync (d, False);
+        return window;
+    }
+
+    void XTestConnection::map (unsigned long window)      { XMapRaised (asDisplay (display), window); sync(); }
+    void XTestConnection::unmap (unsigned long window)    { XUnmapWindow (asDisplay (display), window); sync(); }
+    void XTestConnection::destroy (unsigned long window)  { XDestroyWindow (asDisplay (display), window); sync(); }
+
+    void XTestConnection::move (unsigned long window, juce::Point<int> topLeft)
+    {
+        XMoveWindow (asDisplay (display), window, topLeft.x, topLeft.y);
+        sync();
+    }
+
+    void XTestConnection::focus (unsigned long window)
+    {
+        XSetInputFocus (asDisplay (display), window, RevertToParent, CurrentTime);
+        sync();
+    }
+
+    //==============================================================================
+    unsigned long XTestConnection::root() const
+    {
+        return DefaultRootWindow (asDisplay (display));
+    }
+
+    std::vector<unsigned long> XTestConnection::children (unsigned long window) const
+    {
+        Window rootWindow = 0, parent = 0;
+        Window* list = nullptr;
+        unsigned int count = 0;
+        std::vector<unsigned long> result;
+
+        if (XQueryTree (asDisplay (display), window, &rootWindow, &parent, &list, &count) != 0)
+        {
+            result.assign (list, list + count);
+
+            if (list != nullptr)
+                XFree (list);
+        }
+
+        return result;
+    }
+
+    std::vector<unsigned long> XTestConnection::topLevelWindows() const
+    {
+        return children (root());
+    }
+
+    bool XTestConnection::isChildOf (unsigned long window, unsigned long parent) const
+    {
+        for (auto child : children (parent))
+            if (child == window)
+                return true;
+
+        return false;
+    }
+
+    bool XTestConnection::isTopLevel (unsigned long window) const
+    {
+        return isChildOf (window, root());
+    }
+
+    bool XTestConnection::isMapped (unsigned long window) const
+    {
+        XWindowAttributes attributes {};
+        return XGetWindowAttributes (asDisplay (display), window, &attributes) != 0
+                && attributes.map_state != IsUnmapped;
+    }
+
+    juce::Rectangle<int> XTestConnection::bounds (unsigned long window) const
+    {
+        XWindowAttributes attributes {};
+
+        if (XGetWindowAttributes (asDisplay (display), window, &attributes) == 0)
+            return {};
+
+        return { attributes.x, attributes.y, attributes.width, attributes.height };
+    }
+
+    juce::String XTestConnection::name (unsigned long window) const
+    {
+        XTextProperty property {};
+        juce::String result;
+
+        if (XGetWMName (asDisplay (display), window, &property) != 0 && property.value != nullptr)
+        {
+            result = juce::String::fromUTF8 (reinterpret_cast<const char*> (property.value), (int) property.nitems);
+            XFree (property.value);
+        }
+
+        return result;
+    }
+
+    std::vector<unsigned long> XTestConnection::topLevelsNamed (const juce::String& wanted) const
+    {
+        std::vector<unsigned long> result;
+
+        for (auto window : topLevelWindows())
+            if (name (window) == wanted)
+                result.push_back (window);
+
+        return result;
+    }
+
+    //==============================================================================
+    namespace
+    {
+        int refusedRedirect = 0;
+
+        int noteRedirectRefused (Display*, XErrorEvent* event)
+        {
+            refusedRedirect = event->error_code;
+            return 0;
+        }
+    }
+
+    TestWindowManager::TestWindowManager()
+    {
+        if (! connection.isOpen())
+            return;
+
+        auto* d = asDisplay (connection.getDisplay());
+
+        // Another client is the window manager already: BadAccess.
+        refusedRedirect = 0;
+        XSync (d, False);
+        const auto before = XSetErrorHandler (noteRedirectRefused);
+        XSelectInput (d, DefaultRootWindow (d), SubstructureRedirectMask | SubstructureNotifyMask);
+        XSync (d, False);
+        XSetErrorHandler (before);
+        active = refusedRedirect == 0;
+
+        if (active)
+            juce::LinuxEventLoop::registerFdCallback (connection.getFileDescriptor(), [this] (int) { serve(); });
+    }
+
+    TestWindowManager::~TestWindowManager()
+    {
+        if (! active)
+            return;
+
+        juce::LinuxEventLoop::unregisterFdCallback (connection.getFileDescriptor());
+        auto* d = asDisplay (connection.getDisplay());
+        XSelectInput (d, DefaultRootWindow (d), NoEventMask);
+        XSync (d, False);
+    }
+
+    void TestWindowManager::serve()
+    {
+        auto* d = asDisplay (connection.getDisplay());
+
+        while (XPending (d) > 0)
+        {
+            XEvent event;
+            XNextEvent (d, &event);
+
+            if (event.type == MapRequest)
+            {
+                XMapRaised (d, event.xmaprequest.window);
+                XSetInputFocus (d, event.xmaprequest.window, RevertToParent, CurrentTime);
+                forget (event.xmaprequest.window);
+                focused.push_back (event.xmaprequest.window);
+            }
+            else if (event.type == UnmapNotify || event.type == DestroyNotify)
+            {
+                const auto window = event.type == UnmapNotify ? event.xunmap.window : event.xdestroywindow.window;
+
+                if (! focused.empty() && focused.back() == window)
+                {
+                    forget (window);
+                    XSetInputFocus (d, focused.empty() ? DefaultRootWindow (d) : focused.back(), RevertToParent, CurrentTime);
+                }
+                else
+                {
+                    forget (window);
+                }
+            }
+            else if (event.type == ConfigureRequest)
+            {
+                const auto& request = event.xconfigurerequest;
+                XWindowChanges changes {};
+                changes.x = request.x;
+                changes.y = request.y;
+                changes.width = request.width;
+                changes.height = request.height;
+                changes.border_width = request.border_width;
+                changes.sibling = request.above;
+                changes.stack_mode = request.detail;
+                XConfigureWindow (d, request.window, (unsigned int) request.value_mask, &changes);
+            }
+        }
+
+        XFlush (d);
+    }
+
+    void TestWindowManager::forget (unsigned long window)
+    {
+        focused.erase (std::remove (focused.begin(), focused.end(), window), focused.end());
+    }
+
+    //==============================================================================
+    XErrorRecorder::XErrorRecorder()
+    {
+        const std::lock_guard<std::mutex> lock (errorLock);
+        recorded = new std::vector<Error>();
+        handlerBefore = XSetErrorHandler (recordError);
+    }
+
+    XErrorRecorder::~XErrorRecorder()
+    {
+        const std::lock_guard<std::mutex> lock (errorLock);
+
+        // A handler installed after this one (which may hand errors on to
+        // recordError, which then hands them to the one before) stays.
+        const auto current = XSetErrorHandler (handlerBefore);
+
+        if (current != recordError)
+            XSetErrorHandler (current);
+
+        delete recorded;
+        recorded = nullptr;
+    }
+
+    std::vector<XErrorRecorder::Error> XErrorRecorder::errors() const
+    {
+        const std::lock_guard<std::mutex> lock (errorLock);
+        return *recorded;
+    }
+
+    void XErrorRecorder::clear()
+    {
+        const std::lock_guard<std::mutex> lock (errorLock);
+        recorded->clear();
+    }
+
+    juce::String XErrorRecorder::describe (const void* hostDisplay) const
+    {
+        juce::String text;
+
+        for (const auto& error : errors())
+            text << "X error " << error.errorCode << " of request " << error.requestCode << " on window 0x"
+                 << juce::String::toHexString ((juce::int64) error.resource) << " ("
+                 << (error.display == hostDisplay ? "the host's connection" : "another connection") << ")\n";
+
+        return text;
+    }
+}

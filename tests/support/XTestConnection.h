@@ -1,0 +1,117 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
+#include <vector>
+
+// The tests' own view of the X server, as a host that is not built on JUCE
+// has one: a connection of its own (Xlib, without JUCE), its own windows,
+// what a window manager would read of the other clients' windows, and the
+// process's X error handler. (No X11 type appears here: X11's names clash
+// with JUCE's.)
+namespace testing_support
+{
+    class XTestConnection
+    {
+    public:
+        XTestConnection();
+        ~XTestConnection();
+
+        bool isOpen() const noexcept              { return display != nullptr; }
+        void* getDisplay() const noexcept         { return display; }
+        int getFileDescriptor() const;
+
+        // Reads and drops every event that has arrived, and waits for the
+        // server to have handled every request made so far.
+        void sync();
+        void dropEvents();
+
+        // A top-level window of this connection, as a host's plug-in window.
+        unsigned long createWindow (juce::Rectangle<int> bounds);
+        void map (unsigned long window);
+        void unmap (unsigned long window);
+        void destroy (unsigned long window);
+        void move (unsigned long window, juce::Point<int> topLeft);
+
+        // Gives a window the keyboard focus, as a window manager gives it to a
+        // window that has just been mapped.
+        void focus (unsigned long window);
+
+        // Any client's windows. These ask only about windows known to exist
+        // (they are looked up in their parents' lists first), so they never
+        // cause an X error themselves.
+        std::vector<unsigned long> children (unsigned long window) const;
+        std::vector<unsigned long> topLevelWindows() const;
+        unsigned long root() const;
+        bool isTopLevel (unsigned long window) const;
+        bool isChildOf (unsigned long window, unsigned long parent) const;
+
+        // Only for windows that exist.
+        bool isMapped (unsigned long window) const;
+        juce::Rectangle<int> bounds (unsigned long window) const;
+        juce::String name (unsigned long window) const;
+
+        // The top-level windows of any client whose name is name.
+        std::vector<unsigned long> topLevelsNamed (const juce::String& name) const;
+
+    private:
+        void* display = nullptr;
+
+        JUCE_DECLARE_NON_COPYABLE (XTestConnection)
+    };
+
+    // The least of a window manager, for the tests that need one: windows
+    // that ask to be shown are shown and given the keyboard focus (as most
+    // window managers do with a new window), moves and stacking asked for are
+    // done, and when the window it focused last goes, it gives the focus to
+    // the one it focused before (or to the root window), whatever client has
+    // the focus by then. It serves its connection from JUCE's message loop.
+    // There can be only one on a display (isActive tells whether this one is).
+    class TestWindowManager
+    {
+    public:
+        TestWindowManager();
+        ~TestWindowManager();
+
+        bool isActive() const noexcept   { return active; }
+
+    private:
+        void serve();
+        void forget (unsigned long window);
+
+        XTestConnection connection;
+        bool active = false;
+        std::vector<unsigned long> focused;   // in the order it focused them
+
+        JUCE_DECLARE_NON_COPYABLE (TestWindowManager)
+    };
+
+    // Plays a host's X error handler: every X error of the process that
+    // reaches it is kept (GTK's handler, in Ardour say, would end the host
+    // instead). Installed on construction, in front of whatever was there;
+    // the handler before it comes back on destruction when it is still this
+    // one's turn.
+    class XErrorRecorder
+    {
+    public:
+        struct Error
+        {
+            void* display = nullptr;
+            int errorCode = 0, requestCode = 0;
+            unsigned long resource = 0;
+        };
+
+        XErrorRecorder();
+        ~XErrorRecorder();
+
+        std::vector<Error> errors() const;
+        void clear();
+
+        // One line per error, with the connection it came on named by the
+        // given display (or "another connection").
+        juce::String describe (const void* hostDisplay) const;
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE (XErrorRecorder)
+    };
+}
