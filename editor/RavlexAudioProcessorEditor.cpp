@@ -63,14 +63,17 @@ void RavlexAudioProcessorEditor::paint (Graphics& g)
     }
 }
 
+Rectangle<int> RavlexAudioProcessorEditor::getHostArea() const
+{
+    if (auto* parent = getParentComponent())
+        return getLocalArea (parent, parent->getLocalBounds());
+
+    return getLocalBounds();
+}
+
 Rectangle<int> RavlexAudioProcessorEditor::getShownArea() const
 {
-    auto area = getLocalBounds();
-
-    if (auto* parent = getParentComponent())
-        area = area.getIntersection (getLocalArea (parent, parent->getLocalBounds()));
-
-    return area;
+    return getLocalBounds().getIntersection (getHostArea());
 }
 
 void RavlexAudioProcessorEditor::layOutChildren()
@@ -120,12 +123,7 @@ Point<int> RavlexAudioProcessorEditor::sizeWanted (Point<int> current) const
 
 bool RavlexAudioProcessorEditor::hostShows (Point<int> size) const
 {
-    const Rectangle<int> area (size.x, size.y);
-
-    if (auto* parent = getParentComponent())
-        return getLocalArea (parent, parent->getLocalBounds()) == area;
-
-    return getLocalBounds() == area;
+    return getHostArea() == Rectangle<int> (size.x, size.y);
 }
 
 void RavlexAudioProcessorEditor::sizeGiven()

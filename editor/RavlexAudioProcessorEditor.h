@@ -79,6 +79,10 @@ private:
     // The main component over the page's area, the corner at the shown part's corner.
     void layOutChildren();
 
+    // The host's view of the editor (its parent's area), in the editor's
+    // coordinates; the editor itself where it has no parent.
+    juce::Rectangle<int> getHostArea() const;
+
     // The size this editor asks the host for when it has this one.
     juce::Point<int> sizeWanted (juce::Point<int> current) const;
 

@@ -65,10 +65,7 @@ namespace NativeWindows
         };
 
         JUCE_IMPLEMENT_SINGLETON (XErrorGuard)
-    }
 
-    namespace
-    {
         // A round trip of ours (a query and its reply) reads every event that
         // had arrived into Xlib's queue, where the connection's descriptor no
         // longer tells of them: a host's loop would leave them there until the
@@ -89,10 +86,7 @@ namespace NativeWindows
                                                      juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd);
                                                  });
         }
-    }
 
-    namespace
-    {
         // Hands on, every few milliseconds, what a query made outside JUCE's
         // X11 callback (the tooltip's pointer queries, say) left in Xlib's
         // queue. It goes with JUCE's other window-system objects.
@@ -110,21 +104,25 @@ namespace NativeWindows
         };
 
         JUCE_IMPLEMENT_SINGLETON (QueuedEventsPump)
+
+        // Without a display there is nothing to look after (and no X library loaded).
+        bool hasDisplay()
+        {
+            auto* windowSystem = juce::XWindowSystem::getInstance();
+            return windowSystem != nullptr && windowSystem->getDisplay() != nullptr;
+        }
     }
 
     void keepEventsFlowing()
     {
-        if (auto* windowSystem = juce::XWindowSystem::getInstance())
-            if (windowSystem->getDisplay() != nullptr)
-                QueuedEventsPump::getInstance();
+        if (hasDisplay())
+            QueuedEventsPump::getInstance();
     }
 
     void keepXErrorsFromHost()
     {
-        // Without a display there is nothing to guard (and no X library loaded).
-        if (auto* windowSystem = juce::XWindowSystem::getInstance())
-            if (windowSystem->getDisplay() != nullptr)
-                XErrorGuard::getInstance();
+        if (hasDisplay())
+            XErrorGuard::getInstance();
     }
 
     bool isOnScreen (const juce::Component& component)
@@ -215,13 +213,7 @@ namespace NativeWindows
                     return;
                 }
 
-                auto* peer = component->getPeer();
-
-                const bool windowFocused = peer == nullptr || peer->isFocused();
-                handOnQueuedEvents();
-
-                if (! component->hasKeyboardFocus (false) || ! windowFocused)
-                    giveKeyboardFocus (*component);
+                giveKeyboardFocus (*component);
             }
 
             juce::Component::SafePointer<juce::Component> component;
