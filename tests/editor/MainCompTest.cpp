@@ -358,9 +358,15 @@ TEST (MainComp, ConnectionCheckOpensOnlyWithoutUsableSettings)
     auto& state = processor->getState();
     ASSERT_TRUE (state.settingsReset.load());
 
+    // The first opening's about panel is left out: when it closes itself
+    // after two seconds it ends a check whose search has ended (as the third
+    // editor shows below), and a loaded machine can take that long to show
+    // the first editor.
+    state.editorShownOnce = true;
+
     {
         EditorWindow first (*processor);
-        EXPECT_NE (first.mainComp().getConnectionCheck(), nullptr);
+        ASSERT_NE (first.mainComp().getConnectionCheck(), nullptr);
         EXPECT_TRUE (first.mainComp().getConnectionCheck()->isAlwaysOnTop());
         // Without any MIDI input there is no pair to search: it ends at once.
         EXPECT_TRUE (pumpUntil ([&]
