@@ -63,6 +63,7 @@ void AutomationSender::push (int index, int value) noexcept
         return;
 
     storeChange (index, value);
+    stored.fetch_add (1, std::memory_order_acq_rel);
     wakeWorker();
 }
 
@@ -145,6 +146,18 @@ bool AutomationSender::programChangePending() const noexcept
     return newer != 0 && newer < numberMask / 2;
 }
 
+bool AutomationSender::byteMayChange (int index) const noexcept
+{
+    // In this order: a pass that takes the value clears the entry after it
+    // declares itself running, and declares the end only once it has stored
+    // the byte.
+    if (isPositiveAndBelow (index, HostParam::count)
+         && (entries[(size_t) index].load (std::memory_order_acquire) & presentBit) != 0)
+        return true;
+
+    return passRunning.load (std::memory_order_acquire) || programChangePending();
+}
+
 bool AutomationSender::isIdle() const noexcept
 {
     return ! passRunning.load (std::memory_order_acquire)
@@ -210,7 +223,10 @@ bool AutomationSender::sendPending()
     const ScopedLock sl (sendLock);
     passRunning.store (true, std::memory_order_release);
 
-    const Word bound = sequence.load (std::memory_order_acquire) & numberMask;
+    // Read before the sequence: a push counted here has its number below the bound.
+    const Word storedBefore = stored.load (std::memory_order_acquire);
+    const Word numbered = sequence.load (std::memory_order_acquire);
+    const Word bound = numbered & numberMask;
     taken.clear();
 
     for (int i = 0; i < HostParam::count; ++i)
@@ -225,7 +241,9 @@ bool AutomationSender::sendPending()
     for (const auto& change : taken)
         send (change);
 
-    sentBelow.store (bound, std::memory_order_release);
+    if (storedBefore + 1 == numbered)
+        sentBelow.store (bound, std::memory_order_release);
+
     passRunning.store (false, std::memory_order_release);
     return ! taken.empty();
 }

@@ -51,6 +51,14 @@ public:
     // parameter equal to the edit buffer now may differ from it afterwards.
     bool programChangePending() const noexcept;
 
+    // Program parameter index's byte in the edit buffer may still change
+    // through what was pushed: a value of it waits, a program change waits,
+    // or a pass is sending (the worker stores each byte again as it sends it,
+    // and the value it sends may be older than the byte a host thread has
+    // just stored). Only when this is false does a value equal to the byte,
+    // read after this call, mean no change.
+    bool byteMayChange (int index) const noexcept;
+
     // Nothing pushed waits or is being sent: a change made on the message
     // thread may go out at once without overtaking an older one.
     bool isIdle() const noexcept;
@@ -112,6 +120,10 @@ private:
     MidiCntrState& state;
 
     std::atomic<Word> sequence { 1 };
+
+    // Pushes that have stored their change: one less than sequence unless a
+    // push has its number but has not stored yet.
+    std::atomic<Word> stored { 0 };
     std::array<std::atomic<Word>, HostParam::count> entries {};
 
     // Data entries by NRPN number, with a bit per number marking those that wait.
@@ -131,6 +143,8 @@ private:
     std::atomic<Word> lastProgramPushed { 0 }, lastProgramSent { 0 };
 
     // Every change numbered below sentBelow has been sent, unless a pass runs.
+    // A pass that began while a push had its number but had not stored its
+    // change leaves it as it was: it cannot tell which change it missed.
     std::atomic<Word> sentBelow { 1 };
     std::atomic<bool> passRunning { false };
 

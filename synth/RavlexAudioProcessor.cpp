@@ -366,9 +366,10 @@ void RavlexAudioProcessor::setParameter (int index, float value)
         // The host holds this value now, whether or not it changes the byte.
         hostKnownValues[(size_t) index] = v;
 
-        // A program change on its way replaces the edit buffer: a value equal
-        // to the byte now may not be afterwards.
-        if (v == state.getEditBufferByte (index) && ! automation.programChangePending())
+        // A value equal to the byte is no change only when nothing on its way
+        // (this parameter's own older value, a program change) can still
+        // store another byte there.
+        if (! automation.byteMayChange (index) && v == state.getEditBufferByte (index))
             return;
 
         state.setEditBufferByte (index, v);

@@ -19,6 +19,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include "support/TestSeed.h"
 
 using namespace juce;
 using namespace midi_test;
@@ -943,4 +944,64 @@ TEST (Threads, AutomationPastAFullQueueNoLongerLandsElsewhere)
         EXPECT_TRUE (expected.editorShowsEditBuffer);
         EXPECT_TRUE (held.editorShowsEditBuffer);
     }
+}
+
+//==============================================================================
+// A host thread moves a parameter back and forth while the automation worker
+// sends: each burst ends on a value the edit buffer held a moment before. The
+// worker stores each byte again as it sends it (a program change sent before
+// it may have replaced the edit buffer), so an older value it was sending could
+// land over the host's newer byte; the host's next change back to that older
+// value then looked like no change and was dropped, and the newer one, still
+// waiting, went out last. And a pass that began while a push had its number
+// but had not stored its change yet counted that change as sent: the worker
+// said it was idle while the change still waited. Once the worker is idle
+// after a burst, the edit buffer holds the burst's last value, and so does
+// the synthesizer at the end.
+TEST (Threads, AChangeBackToAValueTheWorkerWasStillSendingIsNoLongerDropped)
+{
+    Plugin p;
+    auto& sender = p.processor->getAutomationSender();
+    constexpr int parameter = 10, rounds = 4000;
+    const auto seed = testing_support::testSeed (20261215);
+    Random random (seed);
+    std::vector<int> bursts;
+
+    for (int r = 0; r < rounds; ++r)
+        bursts.push_back (2 + random.nextInt (7));
+
+    int failedRound = -1, expectedByte = -1, foundByte = -1;
+
+    std::thread ([&]
+    {
+        for (int r = 0; r < rounds && failedRound < 0; ++r)
+        {
+            int value = 0;
+
+            for (int k = 0; k < bursts[(size_t) r]; ++k)
+            {
+                value = (r + k) % 2;
+                p.processor->setParameter (parameter, (float) value);
+            }
+
+            const auto start = Time::getMillisecondCounter();
+
+            while (! sender.isIdle() && Time::getMillisecondCounter() - start < (uint32) longWait)
+                std::this_thread::yield();
+
+            if (p.editByte (parameter) != value)
+            {
+                failedRound = r;
+                expectedByte = value;
+                foundByte = p.editByte (parameter);
+            }
+        }
+    }).join();
+
+    EXPECT_LT (failedRound, 0) << "seed " << seed << ", round " << failedRound << ": the burst ended on "
+                               << expectedByte << ", the edit buffer holds " << foundByte;
+
+    sender.flush();
+    ASSERT_TRUE (p.synth.waitUntilIdle (longWait));
+    EXPECT_EQ (p.synth.editByte (parameter), p.editByte (parameter));
 }
