@@ -47,10 +47,6 @@ public:
     // has a new value, in the parameter's own units; other indices are ignored.
     void push (int index, int value) noexcept;
 
-    // A pushed program change has not replaced the edit buffer yet: a program
-    // parameter equal to the edit buffer now may differ from it afterwards.
-    bool programChangePending() const noexcept;
-
     // Program parameter index's byte in the edit buffer may still change
     // through what was pushed: a value of it waits, a program change waits,
     // or a pass is sending (the worker stores each byte again as it sends it,
@@ -106,6 +102,9 @@ private:
         int target;         // a host parameter, or HostParam::count + an NRPN number
         int payload;
     };
+
+    // A pushed program change has not replaced the edit buffer yet.
+    bool programChangePending() const noexcept;
 
     Word nextNumber() noexcept;
     void storeChange (int index, int value) noexcept;
