@@ -46,6 +46,11 @@ bool AutomationSender::sleepingForTests() const noexcept
     return sleeping.load (std::memory_order_acquire);
 }
 
+void AutomationSender::setAfterNumberForTests (std::function<void()> hook)
+{
+    afterNumberForTests = std::move (hook);
+}
+
 //==============================================================================
 AutomationSender::Word AutomationSender::nextNumber() noexcept
 {
@@ -83,6 +88,9 @@ void AutomationSender::storeChange (int index, int value) noexcept
 {
     const Word number = nextNumber();
     int payload = value;
+
+    if (afterNumberForTests)
+        afterNumberForTests();
 
     if (index < HostParam::numProgramParams)
     {

@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -76,6 +77,10 @@ public:
     // worker sleeps now, after its last look found nothing waiting.
     void setWaitTimeoutForTests (int milliseconds) noexcept;
     bool sleepingForTests() const noexcept;
+
+    // Tests: called by every push between taking its number and storing its
+    // change, the moment a pass may begin; set only while nothing pushes.
+    void setAfterNumberForTests (std::function<void()> hook);
 
 private:
     using Word = juce::uint64;
@@ -153,6 +158,7 @@ private:
     WakeSemaphore wake;
     std::atomic<int> waitTimeout { waitTimeoutMs };
     std::atomic<bool> sleeping { false };   // in the wait after a look that found nothing
+    std::function<void()> afterNumberForTests;
 
     std::vector<Taken> taken;   // under sendLock
     juce::CriticalSection sendLock;   // one pass at a time (the worker's or a flush's)

@@ -17,6 +17,7 @@
 #include "synth/RavlexAudioProcessor.h"
 #include <atomic>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <thread>
 #include "support/TestSeed.h"
@@ -947,6 +948,94 @@ TEST (Threads, AutomationPastAFullQueueNoLongerLandsElsewhere)
 }
 
 //==============================================================================
+// The two faults behind a change lost in a back and forth (below), each met
+// on purpose. The worker is stopped: its passes run here, one at a time.
+namespace
+{
+    // A host's call of setParameter on a host thread of its own.
+    void setOnHostThread (Plugin& p, int index, int value)
+    {
+        const float normalised = (float) value / (float) RavlexAudioProcessor::hostRange (index, p.state());
+        std::thread ([&] { p.processor->setParameter (index, normalised); }).join();
+    }
+}
+
+// A pass takes parameter 20 at a, and is held on the output by an older
+// change while the host sets 20 to b and then, once the pass has stored its a
+// over the host's b, back to a. That last change equalled the byte and was
+// dropped as no change: b, still waiting, went out last.
+TEST (Threads, AChangeBackWhileTheWorkerSendsAnOlderValueIsNoLongerDropped)
+{
+    Plugin p;
+    auto& sender = p.processor->getAutomationSender();
+    sender.stopSending();
+
+    const int range = RavlexAudioProcessor::hostRange (20, p.state());
+    const int a = (p.editByte (20) + 1) % (range + 1), b = (p.editByte (20) + 2) % (range + 1);
+    ASSERT_NE (a, b);
+
+    setOnHostThread (p, 30, (p.editByte (30) + 1) % (RavlexAudioProcessor::hostRange (30, p.state()) + 1));
+    setOnHostThread (p, 20, a);
+
+    p.backend.holdSending (synthOutId);
+    std::thread pass ([&] { sender.flush(); });   // sends 30 first, and waits on the output
+    const bool held = p.backend.waitForHeldSender (longWait);
+
+    if (held)
+        setOnHostThread (p, 20, b);
+
+    p.backend.holdSending (synthOutId, false);
+    pass.join();
+    ASSERT_TRUE (held);
+    ASSERT_EQ (p.editByte (20), a) << "the pass stores the byte it sends";
+
+    setOnHostThread (p, 20, a);
+    sender.flush();
+    ASSERT_TRUE (p.synth.waitUntilIdle (longWait));
+    EXPECT_EQ (p.editByte (20), a);
+    EXPECT_EQ (p.synth.editByte (20), a);
+}
+
+// A pass runs while a host thread's push has its number but has not stored
+// its change. The pass counted the change as sent: the worker said it was
+// idle while the change waited, and a change the message thread made next
+// went out at once, ahead of it.
+TEST (Threads, AChangeNotYetStoredNoLongerCountsAsSent)
+{
+    Plugin p;
+    auto& sender = p.processor->getAutomationSender();
+    sender.stopSending();
+
+    const int range = RavlexAudioProcessor::hostRange (20, p.state());
+    const int hostValue = (p.editByte (20) + 1) % (range + 1), messageValue = (p.editByte (20) + 2) % (range + 1);
+    ASSERT_NE (hostValue, messageValue);
+
+    std::promise<void> numbered, release;
+    auto released = release.get_future().share();
+    sender.setAfterNumberForTests ([&] { numbered.set_value(); released.wait(); });
+
+    std::thread host ([&] { p.processor->setParameter (20, (float) hostValue / (float) range); });
+    const bool inside = numbered.get_future().wait_for (std::chrono::milliseconds (longWait)) == std::future_status::ready;
+
+    if (inside)
+        sender.flush();
+
+    release.set_value();
+    host.join();
+    sender.setAfterNumberForTests ({});
+    ASSERT_TRUE (inside);
+
+    EXPECT_FALSE (sender.isIdle()) << "the host thread's change still waits";
+
+    ASSERT_TRUE (MessageManager::existsAndIsCurrentThread());
+    p.processor->setParameter (20, (float) messageValue / (float) range);
+    sender.flush();
+    ASSERT_TRUE (p.synth.waitUntilIdle (longWait));
+    EXPECT_EQ (p.synth.editByte (20), messageValue);
+    EXPECT_EQ (p.editByte (20), messageValue);
+}
+
+//==============================================================================
 // A host thread moves a parameter back and forth while the automation worker
 // sends: each burst ends on a value the edit buffer held a moment before. The
 // worker stores each byte again as it sends it (a program change sent before
@@ -962,7 +1051,7 @@ TEST (Threads, AChangeBackToAValueTheWorkerWasStillSendingIsNoLongerDropped)
 {
     Plugin p;
     auto& sender = p.processor->getAutomationSender();
-    constexpr int parameter = 10, rounds = 4000;
+    constexpr int parameter = 10, rounds = 20000;
     const auto seed = testing_support::testSeed (20261215);
     Random random (seed);
     std::vector<int> bursts;
