@@ -77,7 +77,15 @@ namespace
         MidiCntrState& state()              { return processor->getState(); }
         int editByte (int index)            { return processor->getHostPresetBank().getCurrentByte (index); }
         int maxValue (int index)            { return state().maxValues[(size_t) index]; }
-        float normalised (int index, int v) { return (float) v / (float) maxValue (index); }
+        int hostRange (int index)           { return RavlexAudioProcessor::hostRange (index, state()); }
+        float normalised (int index, int v) { return (float) v / (float) hostRange (index); }
+
+        // A host's call of setParameter on a host thread of its own.
+        void setOnHostThread (int index, int v)
+        {
+            const float value = normalised (index, v);
+            std::thread ([&] { processor->setParameter (index, value); }).join();
+        }
 
         static bool until (const std::function<bool()>& condition, int timeout = longWait)
         {
@@ -578,7 +586,7 @@ TEST (Threads, AutomationBeyondAFullQueueIsNeverDropped)
     constexpr int changes = 20000;
     const int others[] = { HostParam::pitchBend, HostParam::channelPressure, HostParam::firstController + 74,
                            HostParam::firstAftertouch + 60 };
-    const auto range = [&] (int index) { return RavlexAudioProcessor::hostRange (index, p.state()); };
+    const auto range = [&] (int index) { return p.hostRange (index); };
 
     // Program parameters whose NRPN number an earlier one also uses: on the
     // synthesizer both land on the earlier one, so the host gives them one value.
@@ -602,7 +610,7 @@ TEST (Threads, AutomationBeyondAFullQueueIsNeverDropped)
         {
             const auto set = [&] (int index, int value)
             {
-                p.processor->setParameter (index, (float) value / (float) range (index));
+                p.processor->setParameter (index, p.normalised (index, value));
                 last[(size_t) index] = value;
             };
 
@@ -670,7 +678,7 @@ TEST (Threads, HostAutomationNoLongerWaitsForAHeldWorker)
 {
     Plugin p;
     constexpr int changes = 20000;
-    const auto range = [&] (int index) { return RavlexAudioProcessor::hostRange (index, p.state()); };
+    const auto range = [&] (int index) { return p.hostRange (index); };
     const int others[] = { HostParam::pitchBend, HostParam::channelPressure, HostParam::firstController + 74,
                            HostParam::firstAftertouch + 60, HostParam::firstController + 99,
                            HostParam::firstController + 98, HostParam::firstController + 6,
@@ -684,7 +692,7 @@ TEST (Threads, HostAutomationNoLongerWaitsForAHeldWorker)
     {
         const auto set = [&] (int index, int value)
         {
-            p.processor->setParameter (index, (float) value / (float) range (index));
+            p.processor->setParameter (index, p.normalised (index, value));
             last[(size_t) index] = value;
         };
 
@@ -767,24 +775,18 @@ TEST (Threads, HostAutomationAfterAQuietTimeNoLongerWaitsForATimer)
           [&] { return p.synth.currentProgram() == 5; } },
     };
 
-    const auto fromHostThread = [&] (std::pair<int, int> call)
-    {
-        const float value = (float) call.second / (float) RavlexAudioProcessor::hostRange (call.first, p.state());
-        std::thread ([&] { p.processor->setParameter (call.first, value); }).join();
-    };
-
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
 
         for (const auto& call : c.before)
-            fromHostThread (call);
+            p.setOnHostThread (call.first, call.second);
 
         // Everything sent, and the worker asleep since its last look.
         ASSERT_TRUE (p.until ([&] { return sender.isIdle() && sender.sleepingForTests(); }))
             << "what came before (also pushed while the worker slept) was never sent";
 
-        fromHostThread (c.after);
+        p.setOnHostThread (c.after.first, c.after.second);
         EXPECT_TRUE (p.until (c.arrived, 60000));
     }
 }
@@ -831,12 +833,10 @@ namespace
         auto& sender = p.processor->getAutomationSender();
         const auto set = [&] (const HostCall& call)
         {
-            const float value = (float) call.value / (float) RavlexAudioProcessor::hostRange (call.index, p.state());
-
             if (call.onMessageThread)
-                p.processor->setParameter (call.index, value);
+                p.processor->setParameter (call.index, p.normalised (call.index, call.value));
             else
-                std::thread ([&] { p.processor->setParameter (call.index, value); }).join();
+                p.setOnHostThread (call.index, call.value);
         };
 
         if (holdWorker)
@@ -950,15 +950,6 @@ TEST (Threads, AutomationPastAFullQueueNoLongerLandsElsewhere)
 //==============================================================================
 // The two faults behind a change lost in a back and forth (below), each met
 // on purpose. The worker is stopped: its passes run here, one at a time.
-namespace
-{
-    // A host's call of setParameter on a host thread of its own.
-    void setOnHostThread (Plugin& p, int index, int value)
-    {
-        const float normalised = (float) value / (float) RavlexAudioProcessor::hostRange (index, p.state());
-        std::thread ([&] { p.processor->setParameter (index, normalised); }).join();
-    }
-}
 
 // A pass takes parameter 20 at a, and is held on the output by an older
 // change while the host sets 20 to b and then, once the pass has stored its a
@@ -970,26 +961,26 @@ TEST (Threads, AChangeBackWhileTheWorkerSendsAnOlderValueIsNoLongerDropped)
     auto& sender = p.processor->getAutomationSender();
     sender.stopSending();
 
-    const int range = RavlexAudioProcessor::hostRange (20, p.state());
+    const int range = p.hostRange (20);
     const int a = (p.editByte (20) + 1) % (range + 1), b = (p.editByte (20) + 2) % (range + 1);
     ASSERT_NE (a, b);
 
-    setOnHostThread (p, 30, (p.editByte (30) + 1) % (RavlexAudioProcessor::hostRange (30, p.state()) + 1));
-    setOnHostThread (p, 20, a);
+    p.setOnHostThread (30, (p.editByte (30) + 1) % (p.hostRange (30) + 1));
+    p.setOnHostThread (20, a);
 
     p.backend.holdSending (synthOutId);
     std::thread pass ([&] { sender.flush(); });   // sends 30 first, and waits on the output
     const bool held = p.backend.waitForHeldSender (longWait);
 
     if (held)
-        setOnHostThread (p, 20, b);
+        p.setOnHostThread (20, b);
 
     p.backend.holdSending (synthOutId, false);
     pass.join();
     ASSERT_TRUE (held);
     ASSERT_EQ (p.editByte (20), a) << "the pass stores the byte it sends";
 
-    setOnHostThread (p, 20, a);
+    p.setOnHostThread (20, a);
     sender.flush();
     ASSERT_TRUE (p.synth.waitUntilIdle (longWait));
     EXPECT_EQ (p.editByte (20), a);
@@ -1006,7 +997,7 @@ TEST (Threads, AChangeNotYetStoredNoLongerCountsAsSent)
     auto& sender = p.processor->getAutomationSender();
     sender.stopSending();
 
-    const int range = RavlexAudioProcessor::hostRange (20, p.state());
+    const int range = p.hostRange (20);
     const int hostValue = (p.editByte (20) + 1) % (range + 1), messageValue = (p.editByte (20) + 2) % (range + 1);
     ASSERT_NE (hostValue, messageValue);
 
@@ -1014,7 +1005,7 @@ TEST (Threads, AChangeNotYetStoredNoLongerCountsAsSent)
     auto released = release.get_future().share();
     sender.setAfterNumberForTests ([&] { numbered.set_value(); released.wait(); });
 
-    std::thread host ([&] { p.processor->setParameter (20, (float) hostValue / (float) range); });
+    std::thread host ([&] { p.processor->setParameter (20, p.normalised (20, hostValue)); });
     const bool inside = numbered.get_future().wait_for (std::chrono::milliseconds (longWait)) == std::future_status::ready;
 
     if (inside)
@@ -1028,7 +1019,7 @@ TEST (Threads, AChangeNotYetStoredNoLongerCountsAsSent)
     EXPECT_FALSE (sender.isIdle()) << "the host thread's change still waits";
 
     ASSERT_TRUE (MessageManager::existsAndIsCurrentThread());
-    p.processor->setParameter (20, (float) messageValue / (float) range);
+    p.processor->setParameter (20, p.normalised (20, messageValue));
     sender.flush();
     ASSERT_TRUE (p.synth.waitUntilIdle (longWait));
     EXPECT_EQ (p.synth.editByte (20), messageValue);
