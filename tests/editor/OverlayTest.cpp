@@ -83,28 +83,43 @@ TEST (AboutPanel, ClosesOnlyThroughItsChangeMessage)
 }
 
 // The about panel of a processor's first editor closes itself after two
-// seconds; it is modal meanwhile, so it holds every click.
+// seconds; it is modal meanwhile, so it holds every click. The editor is
+// looked at before its window runs a message: a loaded machine can spend the
+// two seconds in showing it.
 TEST (AboutPanelInEditor, FirstEditorShowsItForTwoSeconds)
 {
     TestProcessor processor;
     const auto opened = juce::Time::getMillisecondCounter();
-    EditorWindow window (*processor);
+    juce::Component* fileButton = nullptr;
+
+    EditorWindow window (*processor, [&] (MainComp& main)
+    {
+        ASSERT_NE (main.getAboutPanel(), nullptr);
+        EXPECT_TRUE (main.aboutShown);
+        EXPECT_TRUE (main.getAboutPanel()->isCurrentlyModal());
+        EXPECT_TRUE (main.getAboutPanel()->isAlwaysOnTop());
+        EXPECT_TRUE (main.getAboutPanel()->isAutoClosing());
+        EXPECT_EQ (main.getAboutPanel()->getBounds(), juce::Rectangle<int> (0, 0, 1148, 700));
+        EXPECT_TRUE (processor->getState().editorShownOnce.load());
+
+        fileButton = main.getAppBar()->findButton (EditorButtonId::file)->getInnerButton();
+        EXPECT_TRUE (fileButton->isCurrentlyBlockedByAnotherModalComponent());
+    });
     auto& main = window.mainComp();
+    ASSERT_NE (fileButton, nullptr);
 
-    ASSERT_NE (main.getAboutPanel(), nullptr);
-    EXPECT_TRUE (main.aboutShown);
-    EXPECT_TRUE (main.getAboutPanel()->isCurrentlyModal());
-    EXPECT_TRUE (main.getAboutPanel()->isAlwaysOnTop());
-    EXPECT_TRUE (main.getAboutPanel()->isAutoClosing());
-    EXPECT_EQ (main.getAboutPanel()->getBounds(), juce::Rectangle<int> (0, 0, 1148, 700));
-    EXPECT_TRUE (processor->getState().editorShownOnce.load());
+    // On screen, for as long as it is there, it holds the clicks.
+    bool clickableUnderThePanel = false;
+    ASSERT_TRUE (pumpUntil ([&]
+    {
+        if (main.aboutShown && ! fileButton->isCurrentlyBlockedByAnotherModalComponent())
+            clickableUnderThePanel = true;
 
-    auto* fileButton = main.getAppBar()->findButton (EditorButtonId::file)->getInnerButton();
-    EXPECT_TRUE (fileButton->isCurrentlyBlockedByAnotherModalComponent());
-
-    ASSERT_TRUE (pumpUntil ([&] { return ! main.aboutShown; }, 6000));
+        return ! main.aboutShown;
+    }, 6000));
     const auto elapsed = juce::Time::getMillisecondCounter() - opened;
     EXPECT_GE (elapsed, 1950u);
+    EXPECT_FALSE (clickableUnderThePanel);
 
     EXPECT_EQ (main.getAboutPanel(), nullptr);
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
@@ -137,8 +152,9 @@ TEST (AboutPanelInEditor, ASecondEditorOfTheProcessorHasNone)
     TestProcessor processor;
 
     {
-        EditorWindow first (*processor);
-        EXPECT_TRUE (first.mainComp().aboutShown);
+        bool firstHasIt = false;
+        EditorWindow first (*processor, [&] (MainComp& main) { firstHasIt = main.aboutShown; });
+        EXPECT_TRUE (firstHasIt);
     }
 
     EditorWindow second (*processor);

@@ -43,7 +43,14 @@ TEST (SizeSnapshots, EditorPageMagnifiedViewBankAndSetupPagesAndTheFirstAboutPan
         processor->editorWidth = size.width;
         processor->editorHeight = size.height;
 
-        EditorWindow window (*processor);
+        // The first opening's about panel would close itself after two
+        // seconds, which a loaded machine can spend in showing the editor:
+        // it is pictured without its timer.
+        EditorWindow window (*processor, [] (MainComp& main)
+        {
+            if (auto* about = main.getAboutPanel())
+                about->stopTimer();
+        });
         auto& editor = window.editor();
         auto& main = window.mainComp();
         main.getAppBar()->getStatusLabel().setText ("DSI:  MOPHO DSK ON-LINE");

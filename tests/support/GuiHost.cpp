@@ -104,6 +104,11 @@ namespace testing_support
     }
 
     EditorWindow::EditorWindow (RavlexAudioProcessor& processor)
+        : EditorWindow (processor, {})
+    {
+    }
+
+    EditorWindow::EditorWindow (RavlexAudioProcessor& processor, const std::function<void (MainComp&)>& beforeShown)
     {
         parkSystemPointer();
 
@@ -115,6 +120,9 @@ namespace testing_support
             delete made;
             std::abort();
         }
+
+        if (beforeShown)
+            beforeShown (window->getMainComp());
 
         window->setTopLeftPosition (0, 0);
         window->addToDesktop (0);

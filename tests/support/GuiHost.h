@@ -3,6 +3,7 @@
 #include "editor/EditorLookAndFeel.h"
 #include "synth/MidiBackend.h"
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -64,6 +65,12 @@ namespace testing_support
     {
     public:
         explicit EditorWindow (RavlexAudioProcessor& processor);
+
+        // beforeShown sees the main component as the editor made it, before
+        // any message runs: no timer has fired yet (the first opening's about
+        // panel closes itself after two seconds, which a loaded machine can
+        // spend in showing the editor).
+        EditorWindow (RavlexAudioProcessor& processor, const std::function<void (MainComp&)>& beforeShown);
         ~EditorWindow();
 
         RavlexAudioProcessorEditor& editor() const noexcept { return *window; }
