@@ -80,6 +80,9 @@ namespace
         int hostRange (int index)           { return RavlexAudioProcessor::hostRange (index, state()); }
         float normalised (int index, int v) { return (float) v / (float) hostRange (index); }
 
+        // The current byte moved up by step, wrapped within the host's range.
+        int byteMovedBy (int index, int step) { return (editByte (index) + step) % (hostRange (index) + 1); }
+
         // A host's call of setParameter on a host thread of its own.
         void setOnHostThread (int index, int v)
         {
@@ -586,7 +589,6 @@ TEST (Threads, AutomationBeyondAFullQueueIsNeverDropped)
     constexpr int changes = 20000;
     const int others[] = { HostParam::pitchBend, HostParam::channelPressure, HostParam::firstController + 74,
                            HostParam::firstAftertouch + 60 };
-    const auto range = [&] (int index) { return p.hostRange (index); };
 
     // Program parameters whose NRPN number an earlier one also uses: on the
     // synthesizer both land on the earlier one, so the host gives them one value.
@@ -619,12 +621,12 @@ TEST (Threads, AutomationBeyondAFullQueueIsNeverDropped)
                 const int index = k % HostParam::numProgramParams;
                 const int shared = sharesNumberWith[(size_t) index];
                 const int round = k / HostParam::numProgramParams;
-                set (index, shared >= 0 ? last[(size_t) shared] : (round * 37 + index * 11) % (range (index) + 1));
+                set (index, shared >= 0 ? last[(size_t) shared] : (round * 37 + index * 11) % (p.hostRange (index) + 1));
 
                 if (k % 46 == 45)
                 {
                     const int other = others[(k / 46) % 4];
-                    set (other, (k * 13) % (range (other) + 1));
+                    set (other, (k * 13) % (p.hostRange (other) + 1));
                 }
             }
         }
@@ -678,7 +680,6 @@ TEST (Threads, HostAutomationNoLongerWaitsForAHeldWorker)
 {
     Plugin p;
     constexpr int changes = 20000;
-    const auto range = [&] (int index) { return p.hostRange (index); };
     const int others[] = { HostParam::pitchBend, HostParam::channelPressure, HostParam::firstController + 74,
                            HostParam::firstAftertouch + 60, HostParam::firstController + 99,
                            HostParam::firstController + 98, HostParam::firstController + 6,
@@ -705,12 +706,12 @@ TEST (Threads, HostAutomationNoLongerWaitsForAHeldWorker)
             for (int k = 0; k < changes; ++k)
             {
                 const int index = k % HostParam::numProgramParams;
-                set (index, (k / HostParam::numProgramParams * 37 + index * 11) % (range (index) + 1));
+                set (index, (k / HostParam::numProgramParams * 37 + index * 11) % (p.hostRange (index) + 1));
 
                 if (k % 46 == 45)
                 {
                     const int other = others[(k / 46) % (int) std::size (others)];
-                    set (other, (k * 13) % (range (other) + 1));
+                    set (other, (k * 13) % (p.hostRange (other) + 1));
                 }
             }
         }
@@ -961,11 +962,10 @@ TEST (Threads, AChangeBackWhileTheWorkerSendsAnOlderValueIsNoLongerDropped)
     auto& sender = p.processor->getAutomationSender();
     sender.stopSending();
 
-    const int range = p.hostRange (20);
-    const int a = (p.editByte (20) + 1) % (range + 1), b = (p.editByte (20) + 2) % (range + 1);
+    const int a = p.byteMovedBy (20, 1), b = p.byteMovedBy (20, 2);
     ASSERT_NE (a, b);
 
-    p.setOnHostThread (30, (p.editByte (30) + 1) % (p.hostRange (30) + 1));
+    p.setOnHostThread (30, p.byteMovedBy (30, 1));
     p.setOnHostThread (20, a);
 
     p.backend.holdSending (synthOutId);
@@ -997,8 +997,7 @@ TEST (Threads, AChangeNotYetStoredNoLongerCountsAsSent)
     auto& sender = p.processor->getAutomationSender();
     sender.stopSending();
 
-    const int range = p.hostRange (20);
-    const int hostValue = (p.editByte (20) + 1) % (range + 1), messageValue = (p.editByte (20) + 2) % (range + 1);
+    const int hostValue = p.byteMovedBy (20, 1), messageValue = p.byteMovedBy (20, 2);
     ASSERT_NE (hostValue, messageValue);
 
     std::promise<void> numbered, release;
@@ -1050,6 +1049,7 @@ TEST (Threads, AChangeBackToAValueTheWorkerWasStillSendingIsNoLongerDropped)
     for (int r = 0; r < rounds; ++r)
         bursts.push_back (2 + random.nextInt (7));
 
+    const float hostValues[] = { p.normalised (parameter, 0), p.normalised (parameter, 1) };
     int failedRound = -1, expectedByte = -1, foundByte = -1;
 
     std::thread ([&]
@@ -1061,7 +1061,7 @@ TEST (Threads, AChangeBackToAValueTheWorkerWasStillSendingIsNoLongerDropped)
             for (int k = 0; k < bursts[(size_t) r]; ++k)
             {
                 value = (r + k) % 2;
-                p.processor->setParameter (parameter, (float) value);
+                p.processor->setParameter (parameter, hostValues[value]);
             }
 
             const auto start = Time::getMillisecondCounter();
