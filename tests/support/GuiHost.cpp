@@ -103,11 +103,6 @@ namespace testing_support
             Desktop::setMousePosition (display->totalArea.getBottomRight() - Point<int> (2, 2));
     }
 
-    EditorWindow::EditorWindow (RavlexAudioProcessor& processor)
-        : EditorWindow (processor, {})
-    {
-    }
-
     EditorWindow::EditorWindow (RavlexAudioProcessor& processor, const std::function<void (MainComp&)>& beforeShown)
     {
         parkSystemPointer();

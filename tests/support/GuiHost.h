@@ -64,13 +64,12 @@ namespace testing_support
     class EditorWindow
     {
     public:
-        explicit EditorWindow (RavlexAudioProcessor& processor);
-
-        // beforeShown sees the main component as the editor made it, before
-        // any message runs: no timer has fired yet (the first opening's about
-        // panel closes itself after two seconds, which a loaded machine can
-        // spend in showing the editor).
-        EditorWindow (RavlexAudioProcessor& processor, const std::function<void (MainComp&)>& beforeShown);
+        // beforeShown, when given, sees the main component as the editor made
+        // it, before any message runs: no timer has fired yet (the first
+        // opening's about panel closes itself after two seconds, which a
+        // loaded machine can spend in showing the editor).
+        explicit EditorWindow (RavlexAudioProcessor& processor,
+                               const std::function<void (MainComp&)>& beforeShown = {});
         ~EditorWindow();
 
         RavlexAudioProcessorEditor& editor() const noexcept { return *window; }
