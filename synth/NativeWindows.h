@@ -15,15 +15,16 @@ namespace NativeWindows
     // server answers with an error that JUCE's code allows for.
     //
     // The errors are taken on that connection itself, whatever thread reads
-    // them: Xlib asks a connection's conversion of each error code before the
-    // process's error handler, and on JUCE's connection this module's answers
-    // that the error is taken. The process's handler, which the host and
-    // every other module loaded in it share, is never touched, so the errors
-    // of every other connection reach it exactly as they did, and nothing
-    // leads into this module once JUCE closes its connection (the conversions
-    // go with it) or the module is unloaded. Called whenever an editor opens:
-    // a connection JUCE opens again after closing one gets them then. Does
-    // nothing elsewhere.
+    // them and whichever way: Xlib asks a connection's conversion of each
+    // error code before the process's error handler, and on JUCE's connection
+    // this module's conversion answers that the error is taken. The process's
+    // handler, which the host and every other module loaded in it share, is
+    // never touched, so the errors of every other connection reach it as they
+    // did; and nothing leads into this module once JUCE has closed its
+    // connection at its shutdown (the conversions go with it), before the
+    // module can be unloaded. Called whenever an editor opens: a connection
+    // JUCE opens again after closing one gets them then. Does nothing
+    // elsewhere.
     void keepXErrorsFromHost();
 
     constexpr int queuedEventsCheckMs = 25;
