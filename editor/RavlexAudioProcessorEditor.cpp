@@ -15,7 +15,6 @@ RavlexAudioProcessorEditor::RavlexAudioProcessorEditor (RavlexAudioProcessor& p)
     // Whatever JUCE's X11 code meets in the host's windows, the host's own X
     // error handler (which ends many hosts) never hears of it.
     NativeWindows::keepXErrorsFromHost();
-    NativeWindows::keepEventsFlowing();
 
     tooltipWindow = std::make_unique<TooltipWindow> (nullptr, tooltipDelayMs);
 

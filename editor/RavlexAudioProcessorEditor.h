@@ -2,6 +2,7 @@
 
 #include "editor/EditorLookAndFeel.h"
 #include "editor/PageDesign.h"
+#include "synth/NativeWindows.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <memory>
 
@@ -96,6 +97,10 @@ private:
 
     RavlexAudioProcessor& processor;
     const int tooltipDelayMs;
+
+    // Window events are handed on from Xlib's queue while an editor is open
+    // (and until its librarian has gone with it).
+    NativeWindows::QueuedEventsCheck queuedEventsCheck;
 
     // Installed first and released last: the look every child is drawn with.
     juce::SharedResourcePointer<EditorLookAndFeel> lookAndFeel;

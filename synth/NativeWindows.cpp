@@ -6,6 +6,8 @@
 
 #if JUCE_LINUX || JUCE_BSD
  #include <juce_events/native/juce_linux_EventLoopInternal.h>
+ #include <X11/Xproto.h>
+ #include <dlfcn.h>
 #endif
 
 #if JUCE_WINDOWS
@@ -17,54 +19,34 @@ namespace NativeWindows
    #if JUCE_LINUX || JUCE_BSD
     namespace
     {
-        // The process's X error handler while an editor of this module has
-        // been open: errors of JUCE's own connection end here, every other
-        // goes to the handler installed before. It goes with JUCE's other
-        // window-system objects, handing the errors back to the handler
-        // before it when it is still the one installed.
-        class XErrorGuard : public juce::DeletedAtShutdown
+        // Asked by Xlib, on JUCE's connection only and before the process's
+        // error handler, to convert an X error of the given code: False takes
+        // the error. It reads nothing, so any thread may ask it at any time
+        // (while JUCE shuts down too).
+        Bool takeError (::Display*, XErrorEvent*, xError*)   { return False; }
+
+        using ErrorConversion = Bool (*) (::Display*, XErrorEvent*, xError*);
+        using SetErrorConversion = ErrorConversion (*) (::Display*, int, ErrorConversion);
+
+        // Xlib's XESetWireToError, from the X library JUCE loaded (the module
+        // links none of its own); it stays loaded while JUCE's connection is open.
+        SetErrorConversion findSetErrorConversion()
         {
-        public:
-            XErrorGuard()
-            {
-                hostHandler = juce::X11Symbols::getInstance()->xSetErrorHandler (onError);
-            }
+            Dl_info info {};
 
-            ~XErrorGuard() override
-            {
-                auto* symbols = juce::X11Symbols::getInstance();
-                const auto current = symbols->xSetErrorHandler (hostHandler);
+            if (dladdr (reinterpret_cast<void*> (juce::X11Symbols::getInstance()->xCloseDisplay), &info) == 0
+                 || info.dli_fname == nullptr)
+                return nullptr;
 
-                // Installed after this one: that handler stays.
-                if (current != onError)
-                    symbols->xSetErrorHandler (current);
+            auto* library = dlopen (info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
 
-                clearSingletonInstance();
-            }
+            if (library == nullptr)
+                return nullptr;
 
-            JUCE_DECLARE_SINGLETON (XErrorGuard, false)
-
-        private:
-            static int onError (::Display* display, XErrorEvent* event)
-            {
-                auto* guard = getInstanceWithoutCreating();
-
-                if (guard == nullptr || isOwnDisplay (display))
-                    return 0;
-
-                return guard->hostHandler != nullptr ? guard->hostHandler (display, event) : 0;
-            }
-
-            static bool isOwnDisplay (::Display* display)
-            {
-                auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-                return windowSystem != nullptr && display != nullptr && windowSystem->getDisplay() == display;
-            }
-
-            XErrorHandler hostHandler = nullptr;
-        };
-
-        JUCE_IMPLEMENT_SINGLETON (XErrorGuard)
+            auto* function = reinterpret_cast<SetErrorConversion> (dlsym (library, "XESetWireToError"));
+            dlclose (library);
+            return function;
+        }
 
         // A round trip of ours (a query and its reply) reads every event that
         // had arrived into Xlib's queue, where the connection's descriptor no
@@ -87,42 +69,86 @@ namespace NativeWindows
                                                  });
         }
 
-        // Hands on, every few milliseconds, what a query made outside JUCE's
-        // X11 callback (the tooltip's pointer queries, say) left in Xlib's
-        // queue. It goes with JUCE's other window-system objects.
+        // Hands on, every few milliseconds while an editor is open, what a
+        // query made outside JUCE's X11 callback left in Xlib's queue. It
+        // goes with JUCE's other window-system objects.
         class QueuedEventsPump : public juce::DeletedAtShutdown,
                                  private juce::Timer
         {
         public:
-            QueuedEventsPump()             { startTimer (queuedEventsCheckMs); }
             ~QueuedEventsPump() override   { stopTimer(); clearSingletonInstance(); }
+
+            void hold()
+            {
+                if (holders++ == 0)
+                    startTimer (queuedEventsCheckMs);
+            }
+
+            void release()
+            {
+                if (holders > 0 && --holders == 0)
+                    stopTimer();
+            }
+
+            int checksMade() const noexcept   { return checks; }
 
             JUCE_DECLARE_SINGLETON (QueuedEventsPump, false)
 
         private:
-            void timerCallback() override  { handOnQueuedEvents(); }
+            void timerCallback() override
+            {
+                ++checks;
+                handOnQueuedEvents();
+            }
+
+            int holders = 0, checks = 0;
         };
 
         JUCE_IMPLEMENT_SINGLETON (QueuedEventsPump)
 
         // Without a display there is nothing to look after (and no X library loaded).
-        bool hasDisplay()
+        ::Display* getDisplay()
         {
             auto* windowSystem = juce::XWindowSystem::getInstance();
-            return windowSystem != nullptr && windowSystem->getDisplay() != nullptr;
+            return windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
         }
     }
 
-    void keepEventsFlowing()
+    QueuedEventsCheck::QueuedEventsCheck()
     {
-        if (hasDisplay())
-            QueuedEventsPump::getInstance();
+        if (getDisplay() == nullptr)
+            return;
+
+        QueuedEventsPump::getInstance()->hold();
+        holding = true;
+    }
+
+    QueuedEventsCheck::~QueuedEventsCheck()
+    {
+        if (holding)
+            if (auto* pump = QueuedEventsPump::getInstanceWithoutCreating())
+                pump->release();
+    }
+
+    int QueuedEventsCheck::checksMade()
+    {
+        auto* pump = QueuedEventsPump::getInstanceWithoutCreating();
+        return pump != nullptr ? pump->checksMade() : 0;
     }
 
     void keepXErrorsFromHost()
     {
-        if (hasDisplay())
-            XErrorGuard::getInstance();
+        auto* display = getDisplay();
+        const auto setErrorConversion = display != nullptr ? findSetErrorConversion() : nullptr;
+
+        if (setErrorConversion == nullptr)
+            return;
+
+        // Each error code (1 to 255) has a conversion of its own.
+        juce::XWindowSystemUtilities::ScopedXLock xLock;
+
+        for (int code = 1; code < 256; ++code)
+            setErrorConversion (display, code, takeError);
     }
 
     bool isOnScreen (const juce::Component& component)
@@ -158,7 +184,9 @@ namespace NativeWindows
    #elif JUCE_WINDOWS
     namespace { void handOnQueuedEvents() {} }
 
-    void keepEventsFlowing() {}
+    QueuedEventsCheck::QueuedEventsCheck() {}
+    QueuedEventsCheck::~QueuedEventsCheck() {}
+    int QueuedEventsCheck::checksMade()   { return 0; }
     void keepXErrorsFromHost() {}
 
     bool isOnScreen (const juce::Component& component)
@@ -175,7 +203,9 @@ namespace NativeWindows
    #else
     namespace { void handOnQueuedEvents() {} }
 
-    void keepEventsFlowing() {}
+    QueuedEventsCheck::QueuedEventsCheck() {}
+    QueuedEventsCheck::~QueuedEventsCheck() {}
+    int QueuedEventsCheck::checksMade()   { return 0; }
     void keepXErrorsFromHost() {}
 
     bool isOnScreen (const juce::Component& component)

@@ -12,24 +12,49 @@ namespace NativeWindows
     // the window tree up from the host's windows (the keyboard focus window,
     // the parents of the editor's window): a window the host or its window
     // manager destroys during that walk is named after it is gone, and the X
-    // server answers with an error that JUCE's code allows for. Errors of any
-    // other connection still go to the handler that was there before. Called
-    // whenever an editor opens; the first call installs the handler, which
-    // stays until JUCE closes its X connection. Does nothing elsewhere.
+    // server answers with an error that JUCE's code allows for.
+    //
+    // The errors are taken on that connection itself, whatever thread reads
+    // them and whichever way: Xlib asks a connection's conversion of each
+    // error code before the process's error handler, and on JUCE's connection
+    // this module's conversion answers that the error is taken. The process's
+    // handler, which the host and every other module loaded in it share, is
+    // never touched, so the errors of every other connection reach it as they
+    // did; and nothing leads into this module once JUCE has closed its
+    // connection at its shutdown (the conversions go with it), before the
+    // module can be unloaded. Called whenever an editor opens: a connection
+    // JUCE opens again after closing one gets them then. Does nothing
+    // elsewhere.
     void keepXErrorsFromHost();
 
-    // On X11, keeps the plug-in's window events from waiting in Xlib's queue.
-    // A query and its reply read every event that had arrived into that queue,
-    // where the connection's descriptor no longer tells of them, and a host's
-    // loop wakes the plug-in only for data still to be read: a click or a key
-    // release would wait there for the next event to arrive. Called whenever
-    // an editor opens; the first call starts a check every
-    // queuedEventsCheckMs that hands such events on to JUCE, which runs until
-    // JUCE closes its X connection. The queries of this file hand them on at
-    // once. Does nothing elsewhere.
-    void keepEventsFlowing();
-
     constexpr int queuedEventsCheckMs = 25;
+
+    // On X11, keeps the plug-in's window events from waiting in Xlib's queue
+    // while an editor of the module is open (the librarian's window goes with
+    // its editor). A query and its reply read every event that had arrived
+    // into that queue, where the connection's descriptor no longer tells of
+    // them, and a host's loop wakes the plug-in only for data still to be
+    // read: a click or a key release would wait there for the next event to
+    // arrive. The queries of this file hand them on at once; for those that
+    // JUCE makes (the tooltip's pointer queries, say), a check every
+    // queuedEventsCheckMs hands them on to JUCE while at least one object of
+    // this class lives in the module, and stops with the last. Each editor
+    // holds one. Does nothing elsewhere.
+    class QueuedEventsCheck
+    {
+    public:
+        QueuedEventsCheck();
+        ~QueuedEventsCheck();
+
+        // How many checks the module has made so far (none while no object
+        // of this class lives).
+        static int checksMade();
+
+    private:
+        bool holding = false;
+
+        JUCE_DECLARE_NON_COPYABLE (QueuedEventsCheck)
+    };
 
     // True while the native window holding component is on the screen: not
     // hidden or minimised by the host (a host may hide the window it embeds

@@ -27,6 +27,9 @@ namespace raw_vst3
         void add (RunLoop& loop)      { loops.push_back (&loop); }
         void remove (RunLoop& loop)   { loops.erase (std::remove (loops.begin(), loops.end(), &loop), loops.end()); }
 
+        // What the host calls on every turn besides (a VST2 host's effEditIdle).
+        void onEveryTurn (std::function<void()> call)   { everyTurn = std::move (call); }
+
         // Serves everything until condition holds or the time is up.
         bool runUntil (const std::function<bool()>& condition, int timeoutMs)
         {
@@ -73,12 +76,16 @@ namespace raw_vst3
             for (auto* loop : std::vector<RunLoop*> (loops))
                 if (isLive (loop))
                     loop->runDueTimers();
+
+            if (everyTurn != nullptr)
+                everyTurn();
         }
 
         bool isLive (RunLoop* loop) const   { return std::find (loops.begin(), loops.end(), loop) != loops.end(); }
 
         testing_support::XTestConnection& host;
         std::vector<RunLoop*> loops;
+        std::function<void()> everyTurn;
     };
 
    #pragma GCC diagnostic push

@@ -13,8 +13,6 @@ namespace
     // not exist; JUCE installs its own X error handler only in applications, so
     // a plug-in's windows in a test would let Xlib's default handler end the
     // process. Errors are ignored instead, as a host's handler would.
-    // (The editor's own guard, which hands other connections' errors on to
-    // the handler before it, calls this one with Xlib's own types.)
     int ignoreXError (Display*, XErrorEvent*)   { return 0; }
 
     void ignoreXErrors()

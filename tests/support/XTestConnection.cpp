@@ -89,6 +89,15 @@ namespace testing_support
         sync();
     }
 
+    unsigned long XTestConnection::raiseError()
+    {
+        auto* d = asDisplay (display);
+        const auto unmade = XAllocID (d);
+        XWindowAttributes attributes {};
+        XGetWindowAttributes (d, unmade, &attributes);
+        return unmade;
+    }
+
     //==============================================================================
     unsigned long XTestConnection::root() const
     {

@@ -37,6 +37,12 @@ namespace testing_support
         // window that has just been mapped.
         void focus (unsigned long window);
 
+        // Asks the server about a window that does not exist (an id of this
+        // connection's own that it never made): an X error of this connection
+        // (BadWindow of GetWindowAttributes) goes to the process's X error
+        // handler. Returns the id asked about.
+        unsigned long raiseError();
+
         // Any client's windows. These ask only about windows known to exist
         // (they are looked up in their parents' lists first), so they never
         // cause an X error themselves.
