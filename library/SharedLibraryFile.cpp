@@ -194,8 +194,36 @@ bool SharedLibraryFile::peek (MemoryBlock& records)
 
 void SharedLibraryFile::took (const MemoryBlock& records, int baseVersionWhenRead)
 {
+    const auto taken = recordsIn (records);
+
     if (baseVersionWhenRead == baseVersion)
-        setBase (records.getData(), recordsIn (records).bytes());
+    {
+        setBase (taken.data, taken.bytes());
+        return;
+    }
+
+    // Written since the peek: the base keeps, in its order, only the copies
+    // that the records taken hold too.
+    std::unordered_map<LibraryFile::RecordKey, int, LibraryFile::RecordKeyHash> copiesTaken;
+    copiesTaken.reserve (taken.count);
+
+    for (size_t i = 0; i < taken.count; ++i)
+        ++copiesTaken[{ taken.at (i) }];
+
+    const auto old = recordsIn (base);
+    MemoryBlock kept (old.bytes(), false);
+    size_t count = 0;
+
+    for (size_t i = 0; i < old.count; ++i)
+    {
+        if (const auto found = copiesTaken.find ({ old.at (i) }); found != copiesTaken.end() && found->second > 0)
+        {
+            --found->second;
+            std::memcpy (static_cast<char*> (kept.getData()) + count++ * recordSize, old.at (i), recordSize);
+        }
+    }
+
+    setBase (kept.getData(), count * recordSize);
 }
 
 void SharedLibraryFile::setBase (const void* records, size_t size)
