@@ -193,20 +193,26 @@ int main()
     const auto merged = SharedLibraryFile::merge (othersFile, records, pages);
     const auto mergedImage = LibraryFile::buildImage (merged.getData(), (int) (merged.getSize() / 256));
 
-    const double replaceBaseline = bench::secondsPerCall ([&]
-    {
-        FileMan::replaceFileSafely (defaultFile, mergedImage.getData(), mergedImage.getSize());
-    }, 1.0, 10);
-
     bool allMerged = true;
+
+    // Each merging save is timed beside a safe replace of the merged bytes,
+    // one after the other, so that a change in the machine's load while the
+    // figures are taken weighs on both alike.
+    struct Timed
+    {
+        double mergingSave = 0.0, replaceBaseline = 0.0;
+    };
 
     const auto mergingSave = [&] (const MemoryBlock& pageLibrary)
     {
+        using clock = std::chrono::steady_clock;
+        const auto secondsSince = [] (clock::time_point start) { return std::chrono::duration<double> (clock::now() - start).count(); };
+
         SharedLibraryFile shared (defaultFile);
-        double seconds = 0.0;
+        Timed total;
         int saves = 0;
 
-        while (saves < 10 || seconds < 1.0)
+        while (saves < 10 || total.mergingSave < 1.0)
         {
             // The page read the file as it was; then the other instance wrote.
             MemoryBlock read;
@@ -214,29 +220,34 @@ int main()
             shared.read (read);
             FileMan::replaceFileSafely (defaultFile, othersImage.getData(), othersImage.getSize());
 
-            const auto start = std::chrono::steady_clock::now();
+            auto start = clock::now();
             allMerged = shared.write (pageLibrary) && allMerged;
-            seconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+            total.mergingSave += secondsSince (start);
+
+            start = clock::now();
+            FileMan::replaceFileSafely (defaultFile, mergedImage.getData(), mergedImage.getSize());
+            total.replaceBaseline += secondsSince (start);
             ++saves;
 
             // The same records either way: the file's, less one, plus the page's new one.
             allMerged = allMerged && shared.getBase() == merged;
         }
 
-        return seconds / saves;
+        return Timed { total.mergingSave / saves, total.replaceBaseline / saves };
     };
 
-    const double merging = mergingSave (pages);
-    const double mergingReordered = mergingSave (reordered);
+    const auto merging = mergingSave (pages);
+    const auto mergingReordered = mergingSave (reordered);
 
     std::printf ("\nmerging save of the default library (%d records; the file changed by another instance)%s\n",
                  (int) (merged.getSize() / 256), allMerged ? "" : " FAILED");
     printFile ("default library", defaultFile);
-    bench::printRow ("baseline: replace the file safely with the merged bytes", replaceBaseline, actionBudget);
-    bench::printRow ("merging save (lock, read, merge, safe replace)", merging, actionBudget);
-    bench::printRow ("merging save, the page's library in a new order", mergingReordered, actionBudget);
-    std::printf ("  merging save = %.2f x replace baseline (new order: %.2f x)\n",
-                 merging / replaceBaseline, mergingReordered / replaceBaseline);
+    bench::printRow ("baseline: replace the file safely with the merged bytes", merging.replaceBaseline, actionBudget);
+    bench::printRow ("merging save (lock, read, merge, safe replace)", merging.mergingSave, actionBudget);
+    bench::printRow ("merging save, the page's library in a new order", mergingReordered.mergingSave, actionBudget);
+    std::printf ("  merging save = %.2f x replace baseline (new order: %.2f x its baseline)\n",
+                 merging.mergingSave / merging.replaceBaseline,
+                 mergingReordered.mergingSave / mergingReordered.replaceBaseline);
 
     // Importing the same file: every record against the others.
     const double import = bench::secondsPerCall ([&] { list.fillStagingFromBlock (image, LibraryFile::markerSize); }, 0.5, 10);

@@ -2,6 +2,7 @@
 #include "library/ProgramLibrary.h"
 #include "synth/FileMan.h"
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <unordered_map>
@@ -35,60 +36,275 @@ namespace
         return { static_cast<const char*> (block.getData()), block.getSize() / recordSize };
     }
 
-    // The whole records of a library file image: what follows its 13-byte head.
-    Records recordsOfImage (const MemoryBlock& image) noexcept
+    bool sameRecord (const char* a, const char* b) noexcept
     {
-        const auto count = (size_t) LibraryFile::recordsFrom (image.getSize(), markerSize);
-        return { count > 0 ? static_cast<const char*> (image.getData()) + markerSize : nullptr, count };
+        return std::memcmp (a, b, recordSize) == 0;
     }
 
-    // Writes the records of SharedLibraryFile::merge to out and returns their
-    // number; out has room for the file's records and the library's.
-    size_t mergeInto (Records fileRecords, Records base, Records library, char* out)
+    // A quick look at a record: six of its 8-byte words (sound, category,
+    // name) mixed. Equal records look the same; few different ones do.
+    uint32_t glanceAt (const char* record) noexcept
     {
-        if (fileRecords.count == 0 || fileRecords == base)
-        {
-            if (library.count > 0)
-                std::memcpy (out, library.data, library.bytes());
+        static constexpr size_t wordsAt[] = { 0, 40, 80, 112, 184, 192 };
+        uint64_t look = 0;
 
-            return library.count;
+        for (const auto at : wordsAt)
+        {
+            uint64_t word;
+            std::memcpy (&word, record + at, sizeof (word));
+            look = (look ^ word) * 0x9e3779b97f4a7c15ull;
         }
 
-        // The copies of each record in the base, the library and the file, and
-        // how many of it the walks below have met so far.
-        struct Copies
+        return (uint32_t) (look >> 32);
+    }
+
+    // The copies of a record in the base, the library and the file, and how
+    // many of them the walks over the file and the library have met so far.
+    struct Copies
+    {
+        int inBase = 0, inLibrary = 0, inFile = 0;
+        int metInFile = 0, metInLibrary = 0;
+    };
+
+    // The copies that a merge counts: of the base's and the library's records
+    // when it is made, of the file's as the merge asks (ofFileRecord).
+    //
+    // A record with as many copies in the base as in the library keeps every
+    // copy the file holds and adds none, so that only the others need to be
+    // counted. A walk pairs the base's records with the library's in order,
+    // as a page changes its library: it removes records (often a few in one
+    // place), renames one in place and appends. When the walk leaves little
+    // unpaired, only the records left over are counted, and a quick look at
+    // a record (taken while the walk has it at hand) tells most others apart
+    // before its hash is taken. When much is left over (a library put in a
+    // new order), every record is counted.
+    class CopyCounts
+    {
+    public:
+        CopyCounts (Records base, Records library)
         {
-            int inBase = 0, inLibrary = 0, inFile = 0;
-            int metInFile = 0, metInLibrary = 0;
-        };
+            std::vector<const char*> left;
+            std::vector<uint32_t> looks (base.count + library.count);
+            auto* baseLooks = looks.data();
+            auto* libraryLooks = baseLooks + base.count;
+
+            if (! pairUp (base, library, left, baseLooks, libraryLooks))
+            {
+                countEveryRecord (base, library);
+                return;
+            }
+
+            for (const auto* record : left)
+                copies.try_emplace (LibraryFile::RecordKey (record));
+
+            // At least 32 bits a counted record (2 MB of bits at most): few
+            // others look like one.
+            lookBits = 10;
+
+            while (lookBits < 24 && ((size_t) 1 << lookBits) < 32 * copies.size())
+                ++lookBits;
+
+            looked.assign (((size_t) 1 << lookBits) / 64, 0);
+
+            for (const auto& counted : copies)
+                markLook (glanceAt (static_cast<const char*> (counted.first.bytes)));
+
+            for (size_t i = 0; i < base.count; ++i)
+                if (auto* c = find (base.at (i), baseLooks[i]))
+                    ++c->inBase;
+
+            for (size_t i = 0; i < library.count; ++i)
+                if (auto* c = find (library.at (i), libraryLooks[i]))
+                    addLibraryCopy (library.at (i), *c);
+        }
+
+        // The copies of a record of the file; null when it is not counted.
+        Copies* ofFileRecord (const char* record)
+        {
+            auto* c = everyRecord ? &copies[LibraryFile::RecordKey (record)] : find (record, glanceAt (record));
+
+            if (c != nullptr)
+                ++c->inFile;
+
+            return c;
+        }
+
+        // The library's counted records, in library order.
+        const std::vector<std::pair<const char*, Copies*>>& libraryCopies() const noexcept   { return ofLibrary; }
+
+    private:
+        static constexpr size_t removedInOnePlace = 16;   // how far the walk looks ahead in the base
+
+        // The walk: pairs base and library records, takes the look of each and
+        // puts what pairs with nothing in left. False, the walk given up, once
+        // more than a quarter of the records would be left over.
+        static bool pairUp (Records base, Records library, std::vector<const char*>& left,
+                            uint32_t* baseLooks, uint32_t* libraryLooks)
+        {
+            const auto maxLeft = std::max<size_t> (64, (base.count + library.count) / 4);
+            size_t b = 0, l = 0;
+
+            const auto leaveBase = [&] { baseLooks[b] = glanceAt (base.at (b)); left.push_back (base.at (b++)); };
+            const auto leaveLibrary = [&] { libraryLooks[l] = glanceAt (library.at (l)); left.push_back (library.at (l++)); };
+
+            while (b < base.count && l < library.count)
+            {
+                if (sameRecord (base.at (b), library.at (l)))
+                {
+                    baseLooks[b] = libraryLooks[l] = glanceAt (base.at (b));
+                    ++b;
+                    ++l;
+                    continue;
+                }
+
+                // Records removed here: the library's record comes a little later in the base.
+                const auto end = std::min (base.count, b + 1 + removedInOnePlace);
+                auto next = b + 1;
+
+                while (next < end && ! sameRecord (base.at (next), library.at (l)))
+                    ++next;
+
+                if (next < end)
+                {
+                    while (b < next)
+                        leaveBase();
+                }
+                else
+                {
+                    // Renamed in place, or new.
+                    leaveBase();
+                    leaveLibrary();
+                }
+
+                if (left.size() > maxLeft)
+                    return false;
+            }
+
+            if (left.size() + (base.count - b) + (library.count - l) > maxLeft)
+                return false;
+
+            while (b < base.count)
+                leaveBase();
+
+            while (l < library.count)
+                leaveLibrary();
+
+            return true;
+        }
+
+        void countEveryRecord (Records base, Records library)
+        {
+            everyRecord = true;
+            copies.reserve (base.count + library.count);
+
+            for (size_t i = 0; i < base.count; ++i)
+                ++copies[LibraryFile::RecordKey (base.at (i))].inBase;
+
+            for (size_t i = 0; i < library.count; ++i)
+                addLibraryCopy (library.at (i), copies[LibraryFile::RecordKey (library.at (i))]);
+        }
+
+        void addLibraryCopy (const char* record, Copies& c)
+        {
+            ++c.inLibrary;
+            ofLibrary.emplace_back (record, &c);
+        }
+
+        size_t bitOf (uint32_t look) const noexcept     { return (size_t) (look >> (32 - lookBits)); }
+
+        void markLook (uint32_t look) noexcept
+        {
+            const auto bit = bitOf (look);
+            looked[bit / 64] |= (uint64_t) 1 << (bit % 64);
+        }
+
+        Copies* find (const char* record, uint32_t look)
+        {
+            const auto bit = bitOf (look);
+
+            if ((looked[bit / 64] & ((uint64_t) 1 << (bit % 64))) == 0)
+                return nullptr;
+
+            const auto found = copies.find (LibraryFile::RecordKey (record));
+            return found != copies.end() ? &found->second : nullptr;
+        }
 
         std::unordered_map<LibraryFile::RecordKey, Copies, LibraryFile::RecordKeyHash> copies;
-        copies.reserve (fileRecords.count + library.count);
-        std::vector<Copies*> ofFile (fileRecords.count), ofLibrary (library.count);
+        std::vector<std::pair<const char*, Copies*>> ofLibrary;
+        std::vector<uint64_t> looked;
+        size_t lookBits = 0;
+        bool everyRecord = false;
+    };
 
-        for (size_t i = 0; i < base.count; ++i)
-            ++copies[{ base.at (i) }].inBase;
-
-        for (size_t i = 0; i < library.count; ++i)
-            ++(ofLibrary[i] = &copies[{ library.at (i) }])->inLibrary;
-
-        for (size_t i = 0; i < fileRecords.count; ++i)
-            ++(ofFile[i] = &copies[{ fileRecords.at (i) }])->inFile;
-
+    // The records of a merge, as runs of records where they already are (in
+    // the file's image, in the library), in order.
+    struct Merged
+    {
+        std::vector<FileMan::Piece> runs;
         size_t count = 0;
-        const auto append = [&] (const char* record) { std::memcpy (out + count++ * recordSize, record, recordSize); };
 
-        // The file's records, less the first copies of what the writer removed.
+        void add (const char* first, size_t records)
+        {
+            if (records == 0)
+                return;
+
+            const auto bytes = records * recordSize;
+
+            if (! runs.empty() && static_cast<const char*> (runs.back().data) + runs.back().size == first)
+                runs.back().size += bytes;
+            else
+                runs.push_back ({ first, bytes });
+
+            count += records;
+        }
+
+        void copyTo (char* out) const noexcept
+        {
+            for (const auto& run : runs)
+            {
+                std::memcpy (out, run.data, run.size);
+                out += run.size;
+            }
+        }
+    };
+
+    // The records that SharedLibraryFile::merge gives.
+    Merged mergeRecords (Records fileRecords, Records base, Records library)
+    {
+        Merged merged;
+
+        if (fileRecords.count == 0 || fileRecords == base)
+        {
+            merged.add (library.data, library.count);
+            return merged;
+        }
+
+        CopyCounts counts (base, library);
+
+        // The file's records, less the first copies of what the writer
+        // removed; a record that is not counted keeps every copy.
+        size_t unseen = 0;
+
         for (size_t i = 0; i < fileRecords.count; ++i)
-            if (auto& c = *ofFile[i]; ++c.metInFile > c.inBase - c.inLibrary)
-                append (fileRecords.at (i));
+        {
+            if (auto* c = counts.ofFileRecord (fileRecords.at (i)))
+            {
+                merged.add (fileRecords.at (unseen), i - unseen);
+                unseen = i + 1;
+
+                if (++c->metInFile > c->inBase - c->inLibrary)
+                    merged.add (fileRecords.at (i), 1);
+            }
+        }
+
+        merged.add (fileRecords.at (unseen), fileRecords.count - unseen);
 
         // The writer's added copies that the file does not hold yet.
-        for (size_t i = 0; i < library.count; ++i)
-            if (auto& c = *ofLibrary[i]; ++c.metInLibrary > std::max (c.inBase, c.inFile))
-                append (library.at (i));
+        for (const auto& [record, c] : counts.libraryCopies())
+            if (++c->metInLibrary > std::max (c->inBase, c->inFile))
+                merged.add (record, 1);
 
-        return count;
+        return merged;
     }
 }
 
@@ -142,7 +358,27 @@ SharedLibraryFile::~SharedLibraryFile() = default;
 
 bool SharedLibraryFile::loadImage (MemoryBlock& image)
 {
-    return file.loadFileAsData (image);
+    FileInputStream in (file);
+
+    if (in.failedToOpen())
+        return false;
+
+    const auto length = jmax ((int64) 0, in.getTotalLength());
+    image.setSize ((size_t) length);
+    auto* bytes = static_cast<char*> (image.getData());
+
+    // Straight into the block, in pieces that an int counts.
+    for (int64 done = 0; done < length;)
+    {
+        const auto got = in.read (bytes + done, (int) jmin (length - done, (int64) 1 << 30));
+
+        if (got <= 0)
+            return false;
+
+        done += got;
+    }
+
+    return true;
 }
 
 bool SharedLibraryFile::readImage (MemoryBlock& image)
@@ -194,8 +430,36 @@ bool SharedLibraryFile::peek (MemoryBlock& records)
 
 void SharedLibraryFile::took (const MemoryBlock& records, int baseVersionWhenRead)
 {
+    const auto taken = recordsIn (records);
+
     if (baseVersionWhenRead == baseVersion)
-        setBase (records.getData(), recordsIn (records).bytes());
+    {
+        setBase (taken.data, taken.bytes());
+        return;
+    }
+
+    // Written since the peek: the base keeps, in its order, only the copies
+    // that the records taken hold too.
+    std::unordered_map<LibraryFile::RecordKey, int, LibraryFile::RecordKeyHash> copiesTaken;
+    copiesTaken.reserve (taken.count);
+
+    for (size_t i = 0; i < taken.count; ++i)
+        ++copiesTaken[{ taken.at (i) }];
+
+    const auto old = recordsIn (base);
+    MemoryBlock kept (old.bytes(), false);
+    size_t count = 0;
+
+    for (size_t i = 0; i < old.count; ++i)
+    {
+        if (const auto found = copiesTaken.find ({ old.at (i) }); found != copiesTaken.end() && found->second > 0)
+        {
+            --found->second;
+            std::memcpy (static_cast<char*> (kept.getData()) + count++ * recordSize, old.at (i), recordSize);
+        }
+    }
+
+    setBase (kept.getData(), count * recordSize);
 }
 
 void SharedLibraryFile::setBase (const void* records, size_t size)
@@ -206,37 +470,50 @@ void SharedLibraryFile::setBase (const void* records, size_t size)
 
 bool SharedLibraryFile::write (const MemoryBlock& library, int lockTimeoutMs)
 {
-    const auto ours = recordsIn (library);
+    // The merge's records stay where they are until the base takes them, so
+    // a library that is the base itself is merged from a copy.
+    const bool isBase = &library == &base;
+    const MemoryBlock copyOfBase (isBase ? base : MemoryBlock());
+    const auto ours = recordsIn (isBase ? copyOfBase : library);
 
     if (ours.count == 0)
         return false;
 
     const Lock lock (file, lockTimeoutMs);
-    MemoryBlock oldImage;
+    MemoryBlock image;
 
     // What cannot be read might hold another instance's records: it is not
     // replaced by a library that never saw them.
-    if (file.existsAsFile() && ! readImage (oldImage))
+    if (file.existsAsFile() && ! readImage (image))
         return false;
 
-    const auto inFile = recordsOfImage (oldImage);
+    const auto inFile = (size_t) LibraryFile::recordsFrom (image.getSize(), markerSize);
+    const Records inImage { inFile > 0 ? static_cast<const char*> (image.getData()) + markerSize : nullptr, inFile };
+    const auto merged = mergeRecords (inImage, recordsIn (base), ours);
 
-    // The new image is built in place: head, merged records, tail.
-    MemoryBlock image (markerSize + (inFile.count + ours.count) * recordSize + markerSize, false);
-    auto* bytes = static_cast<char*> (image.getData());
-    const auto count = mergeInto (inFile, recordsIn (base), ours, bytes + markerSize);
-
-    if (count == 0)
+    if (merged.count == 0)
         return false;
 
-    std::memcpy (bytes, LibraryFile::headMarker, markerSize);
-    std::memcpy (bytes + markerSize + count * recordSize, LibraryFile::tailMarker, markerSize);
-    const auto size = markerSize + count * recordSize + markerSize;
+    // Head, merged records, tail.
+    std::vector<FileMan::Piece> pieces;
+    pieces.reserve (merged.runs.size() + 2);
+    pieces.push_back ({ LibraryFile::headMarker, markerSize });
+    pieces.insert (pieces.end(), merged.runs.begin(), merged.runs.end());
+    pieces.push_back ({ LibraryFile::tailMarker, markerSize });
 
-    if (! FileMan::replaceFileSafely (file, bytes, size))
+    if (! FileMan::replaceFileSafely (file, pieces))
         return false;
 
-    setBase (bytes + markerSize, count * recordSize);
+    // The base takes the new records in its own block when their size is
+    // the same (a block of another size is made afresh, not copied first).
+    if (base.getSize() != merged.count * recordSize)
+    {
+        base.reset();
+        base.setSize (merged.count * recordSize);
+    }
+
+    merged.copyTo (static_cast<char*> (base.getData()));
+    ++baseVersion;
     return true;
 }
 
@@ -244,9 +521,8 @@ bool SharedLibraryFile::write (const MemoryBlock& library, int lockTimeoutMs)
 MemoryBlock SharedLibraryFile::merge (const MemoryBlock& fileRecords, const MemoryBlock& base,
                                       const MemoryBlock& library)
 {
-    const auto inFile = recordsIn (fileRecords), ours = recordsIn (library);
-    MemoryBlock result ((inFile.count + ours.count) * recordSize, false);
-    const auto count = mergeInto (inFile, recordsIn (base), ours, static_cast<char*> (result.getData()));
-    result.setSize (count * recordSize);
+    const auto merged = mergeRecords (recordsIn (fileRecords), recordsIn (base), recordsIn (library));
+    MemoryBlock result (merged.count * recordSize, false);
+    merged.copyTo (static_cast<char*> (result.getData()));
     return result;
 }

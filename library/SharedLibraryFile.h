@@ -47,8 +47,12 @@ public:
     // The instance's library took records that peek read while the base was
     // at baseVersionWhenRead: what the library took from the file is what
     // the file held, not a change of this instance, so the records become the
-    // base. Unless the base changed since: a write made after the peek knows
-    // the file better, and the base stays.
+    // base. When the base changed since (this instance wrote the file after
+    // the peek), the base keeps only the copies that the records hold too:
+    // what the file holds beyond the records (another's records, what that
+    // write brought) is then not taken for something this instance removed,
+    // and what the records hold beyond the file is this instance's to write
+    // again (its library shows it).
     void took (const juce::MemoryBlock& records, int baseVersionWhenRead);
 
     // Writes library merged with the file as it is now (see merge). Nothing is

@@ -109,10 +109,16 @@ File FileMan::portSettingsFile()    { return settingsFolder().getChildFile ("mhd
 
 bool FileMan::replaceFileSafely (const File& target, const void* data, size_t size)
 {
+    return replaceFileSafely (target, { Piece { data, size } });
+}
+
+bool FileMan::replaceFileSafely (const File& target, const std::vector<Piece>& pieces)
+{
     if (target == File() || target.isDirectory() || ! target.getParentDirectory().createDirectory())
         return false;
 
     TemporaryFile temp (target, TemporaryFile::useHiddenFile);
+    int64 size = 0;
 
     {
         FileOutputStream out (temp.getFile(), 16384);
@@ -120,8 +126,13 @@ bool FileMan::replaceFileSafely (const File& target, const void* data, size_t si
         if (out.failedToOpen())
             return false;
 
-        if (size > 0 && ! out.write (data, size))
-            return false;
+        for (const auto& piece : pieces)
+        {
+            if (piece.size > 0 && ! out.write (piece.data, piece.size))
+                return false;
+
+            size += (int64) piece.size;
+        }
 
         out.flush();
 
@@ -129,7 +140,7 @@ bool FileMan::replaceFileSafely (const File& target, const void* data, size_t si
             return false;
     }
 
-    if (temp.getFile().getSize() != (int64) size)
+    if (temp.getFile().getSize() != size)
         return false;
 
     return temp.overwriteTargetFileWithTemporary();

@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class Bank_Program;
 class FileChooserRunner;
@@ -39,6 +40,16 @@ public:
     // survives any failure. Missing folders are created. Returns false when the
     // new content could not be put in place.
     static bool replaceFileSafely (const juce::File& target, const void* data, size_t size);
+
+    // A part of a file's new content.
+    struct Piece
+    {
+        const void* data;
+        size_t size;
+    };
+
+    // The same with the new content in pieces, written one after the other.
+    static bool replaceFileSafely (const juce::File& target, const std::vector<Piece>& pieces);
 
     //==============================================================================
     // Dialogs

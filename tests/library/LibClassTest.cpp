@@ -59,6 +59,17 @@ namespace
             button.notifyClicked();
         }
 
+        // The names of the library's records (trailing blanks removed), in order.
+        juce::String shownNames() const
+        {
+            juce::StringArray names;
+
+            for (int i = 0; i < list().getNumRecords(); ++i)
+                names.add (list().recordName (i).trimEnd());
+
+            return names.joinIntoString (" | ");
+        }
+
         juce::String question() const
         {
             return page->isDialogShown() ? page->getDialog()->getTitleLabel().getText() : juce::String();
@@ -867,16 +878,6 @@ TEST_F (PageFixture, LoadingTheDefaultLibraryFileNoLongerDoublesRecords)
           "Pad | Bass | Probe Two" },
     };
 
-    const auto shownNames = [this]
-    {
-        juce::StringArray names;
-
-        for (int i = 0; i < list().getNumRecords(); ++i)
-            names.add (list().recordName (i).trimEnd());
-
-        return names.joinIntoString (" | ");
-    };
-
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
@@ -916,6 +917,97 @@ TEST_F (PageFixture, LoadingTheDefaultLibraryFileNoLongerDoublesRecords)
 
         page.reset();
         EXPECT_EQ (namesInLibraryFile (file).joinIntoString (" | "), juce::String (c.shown));
+    }
+}
+
+// The fault: LOAD of the default library file, NO to "Append Programs?" and
+// YES to "Save the Current Library?" over that same file, while another
+// instance wrote it. The save merged, so that the file held what the other
+// instance had added since LOAD read it, and what this page had added; the
+// replace then put the older records LOAD had read into the page, and the
+// page's end took every record they lacked for one it had removed. Whatever
+// the page did not delete stays in the file.
+TEST_F (PageFixture, ReplacingWithTheDefaultLibraryAfterSavingOverItNoLongerDropsRecordsThePageDidNotDelete)
+{
+    const auto file = LibraryFile::defaultLibraryFile();
+    const auto pad = makeRecord ("Pad", 3, 100), bass = makeRecord ("Bass", 4, 101);
+    const auto probeTwo = makeRecord ("Probe Two", 5, 102), probeThree = makeRecord ("Probe Three", 6, 103);
+    const auto mine = makeRecord ("Mine", 7, 104);
+
+    struct Case
+    {
+        const char* what;
+        const char* before;                 // what the page does first: "", "add Mine" or "delete Bass"
+        bool anotherAddsWhileTheQuestionIsOpen;
+        const char* inFile;
+    };
+
+    const Case cases[] = {
+        { "another instance adds while the question is open", "",            true,
+          "Pad | Bass | Probe Two | Probe Three" },
+        { "the page added one before the LOAD",               "add Mine",    false,
+          "Pad | Bass | Probe Two | Mine" },
+        { "both",                                             "add Mine",    true,
+          "Pad | Bass | Probe Two | Probe Three | Mine" },
+        // Bass shows again after the LOAD: the page keeps it, as when nobody
+        // else writes.
+        { "the page deleted one before the LOAD, another adds", "delete Bass", true,
+          "Pad | Probe Two | Probe Three | Bass" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        page.reset();
+        freshSettingsFolder();
+        writeFile (file, libraryFileOf (joinRecords ({ pad, bass })));
+        SetUp();
+        page->loadDefaultLibrary();
+
+        // Another instance with its library page open on the same file.
+        TestProcessor anotherProcessor (false);
+        auto another = std::make_unique<LibClass> (*anotherProcessor);
+        another->loadDefaultLibrary();
+
+        const auto anotherAdds = [&] (const juce::String& name, const juce::MemoryBlock& record)
+        {
+            another->getList().addNamedProgram (name, record);
+            return another->saveDefaultLibrary();
+        };
+
+        if (juce::String (c.before) == "add Mine")
+        {
+            list().addNamedProgram ("Mine", mine);
+        }
+        else if (juce::String (c.before) == "delete Bass")
+        {
+            list().selectRow (1);
+            list().removeSelected();
+        }
+
+        ASSERT_TRUE (anotherAdds ("Probe Two", probeTwo));
+
+        chooser.chooseNext (file);   // LOAD "From Library File"
+        chooser.chooseNext (file);   // the save that "Save the Current Library?" asks for
+        chooseFromLoadMenu (200);
+        answer (LibButtonId::no);
+        ASSERT_EQ (question(), "Save the Current Library?");
+
+        if (c.anotherAddsWhileTheQuestionIsOpen)
+            ASSERT_TRUE (anotherAdds ("Probe Three", probeThree));
+
+        answer (LibButtonId::ok);
+        waitForFileDialog();
+        EXPECT_FALSE (page->isDialogShown());
+        EXPECT_EQ (shownNames(), "Pad | Bass | Probe Two");
+
+        page.reset();
+        EXPECT_TRUE (isWholeLibraryFile (file));
+        EXPECT_EQ (namesInLibraryFile (file).joinIntoString (" | "), juce::String (c.inFile));
+
+        // The other instance's end keeps them too.
+        another.reset();
+        EXPECT_EQ (namesInLibraryFile (file).joinIntoString (" | "), juce::String (c.inFile));
     }
 }
 

@@ -130,30 +130,28 @@ TEST (SharedLibraryFile, AChangeBothWritersMadeIsNoLongerMadeTwice)
 // Whatever both writers did (removes, renames in place, appends, new orders,
 // equal records among them), the merge gives what the rule of
 // SharedLibraryFile::merge gives, computed here plainly over letters (one
-// letter, one record). VANTOREL_TEST_SEED sets the seed.
+// letter, one record): in short libraries of few letters, then in long ones
+// of many, where the merge counts only the records its walk leaves unpaired
+// (a few edits, runs removed in one place) or every record (a new order).
+// VANTOREL_TEST_SEED sets the seed.
 TEST (SharedLibraryFile, MergeFollowsTheRuleWhateverBothWritersDid)
 {
     const auto seed = testing_support::testSeed (2211);
     juce::Random random (seed);
-    const auto pick = [&] { return (juce::juce_wchar) ('P' + random.nextInt (6)); };
 
-    const auto edit = [&] (juce::String text)
+    struct Writers
     {
-        for (int n = random.nextInt (4); --n >= 0;)
-        {
-            const int kind = random.nextInt (4), at = text.isEmpty() ? 0 : random.nextInt (text.length());
+        char first;     // the letters (records) first, first + 1 ...
+        int letters;    // ... how many
+        int maxBase;    // the base holds up to maxBase - 1 of them
+        int maxEdits;   // each writer makes up to maxEdits - 1 edits
+        int kinds;      // 4: remove, rename, append, new order; 5: also remove a run
+        int rounds;
+    };
 
-            if (kind == 0 && text.isNotEmpty())
-                text = text.substring (0, at) + text.substring (at + 1);
-            else if (kind == 1 && text.isNotEmpty())
-                text = text.substring (0, at) + juce::String::charToString (pick()) + text.substring (at + 1);
-            else if (kind == 2)
-                text += juce::String::charToString (pick());
-            else if (text.length() > 1)
-                text = text.substring (at) + text.substring (0, at);
-        }
-
-        return text;
+    const Writers writers[] = {
+        { 'P', 6,  9,   4, 4, 2000 },
+        { 'A', 60, 300, 9, 5, 150 },
     };
 
     // The file's letters in order, but for the first (base - library) copies
@@ -192,25 +190,50 @@ TEST (SharedLibraryFile, MergeFollowsTheRuleWhateverBothWritersDid)
         return result;
     };
 
-    constexpr int rounds = 2000;
-
-    for (int round = 0; round < rounds; ++round)
+    for (const auto& w : writers)
     {
-        juce::String base;
+        const auto pick = [&] { return (juce::juce_wchar) (w.first + random.nextInt (w.letters)); };
 
-        for (int n = random.nextInt (9); --n >= 0;)
-            base += juce::String::charToString (pick());
-
-        const auto file = random.nextInt (5) == 0 ? base : edit (base);
-        const auto library = edit (base);
-        const auto merged = letters (SharedLibraryFile::merge (records (file), records (base), records (library)));
-        const auto expected = rule (file, base, library);
-
-        if (merged != expected)
+        const auto edit = [&] (juce::String text)
         {
-            ADD_FAILURE() << "seed " << seed << " (VANTOREL_TEST_SEED), round " << round << ": file " << file
-                          << ", base " << base << ", library " << library << " gave " << merged << ", not " << expected;
-            break;
+            for (int n = random.nextInt (w.maxEdits); --n >= 0;)
+            {
+                const int kind = random.nextInt (w.kinds), at = text.isEmpty() ? 0 : random.nextInt (text.length());
+
+                if (kind == 0 && text.isNotEmpty())
+                    text = text.substring (0, at) + text.substring (at + 1);
+                else if (kind == 1 && text.isNotEmpty())
+                    text = text.substring (0, at) + juce::String::charToString (pick()) + text.substring (at + 1);
+                else if (kind == 2)
+                    text += juce::String::charToString (pick());
+                else if (kind == 3 && text.length() > 1)
+                    text = text.substring (at) + text.substring (0, at);
+                else if (kind == 4)
+                    text = text.substring (0, at) + text.substring (at + 1 + random.nextInt (24));
+            }
+
+            return text;
+        };
+
+        for (int round = 0; round < w.rounds; ++round)
+        {
+            juce::String base;
+
+            for (int n = random.nextInt (w.maxBase); --n >= 0;)
+                base += juce::String::charToString (pick());
+
+            const auto file = random.nextInt (5) == 0 ? base : edit (base);
+            const auto library = edit (base);
+            const auto merged = letters (SharedLibraryFile::merge (records (file), records (base), records (library)));
+            const auto expected = rule (file, base, library);
+
+            if (merged != expected)
+            {
+                ADD_FAILURE() << "seed " << seed << " (VANTOREL_TEST_SEED), " << w.letters << " letters, round " << round
+                              << ": file " << file << ", base " << base << ", library " << library
+                              << " gave " << merged << ", not " << expected;
+                return;
+            }
         }
     }
 }
