@@ -1346,3 +1346,53 @@ TEST (Threads, AHostChangeToTheBytesValueWhileAPassSendsIsNoLongerDropped)
         EXPECT_EQ (p.processor->getParameter (20), p.normalised (20, inBetween));
     }
 }
+
+//==============================================================================
+// The host's value of parameter 20 waits while another writer changes 20:
+// an edit on the editor page (sent at once), an edit on the synthesizer, or a
+// program selected on the synthesizer. The host's value reaches the
+// synthesizer after that change, so the edit buffer ends on it too, as the
+// synthesizer does.
+TEST (Threads, AHostValueSentAfterAnotherChangeEndsInTheEditBufferAsOnTheSynthesizer)
+{
+    enum class Other { pageEdit, synthEdit, synthProgram };
+
+    for (const auto other : { Other::pageEdit, Other::synthEdit, Other::synthProgram })
+    {
+        SCOPED_TRACE (other == Other::pageEdit ? "an edit on the page" : other == Other::synthEdit ? "an edit on the synthesizer"
+                                                                                                    : "a program on the synthesizer");
+        Plugin p;
+        auto& sender = p.processor->getAutomationSender();
+        sender.stopSending();
+
+        int slot = -1;
+
+        for (int s = 1; s < 128 && slot < 0; ++s)
+            if (p.state().getSynthBank (0)->copyProgram (s)[20] != p.editByte (20))
+                slot = s;
+
+        ASSERT_GE (slot, 0);
+        const int otherByte = other == Other::synthProgram ? (int) p.state().getSynthBank (0)->copyProgram (slot)[20]
+                                                           : p.byteMovedBy (20, 2);
+        const int hostByte = (std::max (otherByte, p.editByte (20)) + 1) % (p.hostRange (20) + 1);
+        ASSERT_NE (hostByte, otherByte);
+
+        p.setOnHostThread (20, hostByte);
+
+        switch (other)
+        {
+            case Other::pageEdit:     p.processor->setProgramParameter (20, otherByte, true, true); break;
+            case Other::synthEdit:    p.synth.frontPanelEdit (20, otherByte); break;
+            case Other::synthProgram: p.synth.sendRaw (MidiMessage::programChange (1, slot)); break;
+        }
+
+        ASSERT_TRUE (p.synth.waitUntilIdle (longWait));
+        ASSERT_TRUE (p.until ([&] { return p.editByte (20) == otherByte; }));
+
+        sender.flush();
+        ASSERT_TRUE (p.synth.waitUntilIdle (longWait));
+        EXPECT_EQ (p.synth.editByte (20), hostByte);
+        EXPECT_EQ (p.editByte (20), hostByte);
+        EXPECT_EQ (p.processor->getParameter (20), p.normalised (20, hostByte));
+    }
+}
