@@ -158,18 +158,16 @@ TEST_F (Vst2Module, AHostThreadNoLongerReadsAnOlderValueThanTheOneItSet)
 {
     effect->start();
     const hosted::Tables tables;
-    const int parameters[] = { 57, 49, 96, 25, 21, 95, 4 };   // lists, signed, 0-127, 0-250, a switch
-    constexpr int rounds = 77, valuesInARow = 5;
+    constexpr int rounds = 300, valuesInARow = 5;
     int reads = 0;
     juce::StringArray wrong;
 
     for (int r = 0; r < rounds; ++r)
-        for (const int index : parameters)
+        for (const int index : hosted::parameterKinds)
             for (int k = 0; k < valuesInARow; ++k)
             {
-                const int range = tables.range (index);
-                const int value = ((r * valuesInARow + k + 1) * (range / 2 + 1)) % (range + 1);
-                const float hostValue = (float) value / (float) range;
+                const int value = hosted::valueInARow (tables.range (index), r * valuesInARow + k);
+                const float hostValue = tables.hostValue (index, value);
                 fx().setParameter (&fx(), index, hostValue);
 
                 const float read = fx().getParameter (&fx(), index);

@@ -251,7 +251,7 @@ TEST_F (Vst2WithSynth, AValueSetWhileAPassSendsAnOlderOneNoLongerReadsBackOlderN
     auto& fx = *effect->effect;
     const hosted::Tables tables;
 
-    for (const int index : { 57, 49, 25, 95, 4 })   // lists, signed, 0-250, a switch
+    for (const int index : hosted::parameterKinds)
     {
         SCOPED_TRACE (index);
         const int range = tables.range (index), start = simulation.editBufferByte (index);

@@ -1152,10 +1152,10 @@ namespace
 
 TEST (Threads, AHostThreadNoLongerReadsAnOlderValueThanTheOneItSet)
 {
-    // The worker keeping up: 2,695 values set in a row, each read back at once.
+    // The worker keeping up: 10,500 values set in a row, each read back at once.
     {
         Plugin p;
-        constexpr int rounds = 77;
+        constexpr int rounds = 300;
         int reads = 0;
         StringArray wrong;
         std::map<int, int> start;
