@@ -231,8 +231,7 @@ bool AutomationSender::programChangePending() const noexcept
 bool AutomationSender::byteMayChange (int index) const noexcept
 {
     // In this order: a pass that takes the value clears the entry after it
-    // declares itself running, and declares the end only once it has stored
-    // the byte.
+    // declares itself running, and declares the end only once it has sent it.
     if (isPositiveAndBelow (index, HostParam::count)
          && (entries[(size_t) index].load (std::memory_order_acquire) & presentBit) != 0)
         return true;
