@@ -51,7 +51,18 @@ void AutomationSender::setAfterNumberForTests (std::function<void()> hook)
     afterNumberForTests = std::move (hook);
 }
 
+void AutomationSender::setAfterSendForTests (std::function<void (int)> hook)
+{
+    afterSendForTests = std::move (hook);
+}
+
 //==============================================================================
+bool AutomationSender::isNewer (Word number, Word than) noexcept
+{
+    const Word distance = (number - than) & numberMask;
+    return distance != 0 && distance < numberMask / 2;
+}
+
 AutomationSender::Word AutomationSender::nextNumber() noexcept
 {
     return sequence.fetch_add (1, std::memory_order_acq_rel) & numberMask;
@@ -94,6 +105,8 @@ void AutomationSender::storeChange (int index, int value) noexcept
 
     if (index < HostParam::numProgramParams)
     {
+        storeHostValue (index, number, value);
+
         // Sent as an NRPN of its own: the synthesizer selects that number.
         const int nrpn = state.nrpnNumbers[(size_t) index];
         selectedMsb.store ((nrpn >> 7) & 0x7f, std::memory_order_relaxed);
@@ -147,18 +160,78 @@ void AutomationSender::storeChange (int index, int value) noexcept
     store (entries[(size_t) index], number, payload);
 }
 
+void AutomationSender::storeHostValue (int index, Word number, int value) noexcept
+{
+    // The value first, then the byte, with a fence between them that pairs
+    // with the worker's in keepHostValue.
+    store (hostValues[(size_t) index], number, value);
+    std::atomic_thread_fence (std::memory_order_seq_cst);
+    state.setEditBufferByte (index, value);
+}
+
+// A pass is about to send a host's value of program parameter index. The
+// byte the host stored stays as it is. Only where another writer (the editor,
+// the synthesizer, a program change) changed it after the host does the
+// worker put back the host's latest value of the parameter, which the
+// synthesizer gets after that change: the latest, never the older value being
+// sent, so the edit buffer never goes back behind what a host has set.
+//
+// No interleaving with a host thread's store (value, fence, byte) leaves an
+// older byte. The byte is read first, then, after a fence, the host's value:
+// a byte read from a host thread's store comes with that store's value or a
+// newer one, so it is never taken for another writer's. A byte is written
+// only by a compare-and-set against the byte read, which fails once a host
+// thread has stored another since; and the value is read again after a
+// write, in case a host set the byte back to the one read in between.
+void AutomationSender::keepHostValue (int index)
+{
+    auto& latest = hostValues[(size_t) index];
+
+    for (;;)
+    {
+        const int byte = state.getEditBufferByte (index);
+        std::atomic_thread_fence (std::memory_order_seq_cst);
+        const Word host = latest.load (std::memory_order_relaxed);
+        const int value = (int) (host & payloadMask);
+
+        if ((host & presentBit) == 0 || byte == value)
+            return;
+
+        if (state.replaceEditBufferByte (index, byte, value))
+        {
+            std::atomic_thread_fence (std::memory_order_seq_cst);
+
+            if (latest.load (std::memory_order_relaxed) == host)
+                return;
+        }
+    }
+}
+
+// A program change the host pushed as number programNumber is about to
+// replace the edit buffer with program: the values the host set after it
+// stay (the pass sends them after the program change). One that a host
+// thread stores while the program replaces the edit buffer may be replaced;
+// keepHostValue puts it back before it is sent.
+void AutomationSender::keepNewerHostValues (Word programNumber, Bank_Program::Record& program) const noexcept
+{
+    for (size_t i = 0; i < hostValues.size(); ++i)
+    {
+        const Word host = hostValues[i].load (std::memory_order_seq_cst);
+
+        if ((host & presentBit) != 0 && isNewer (host >> payloadBits, programNumber))
+            program[i] = (uint8) (host & payloadMask);
+    }
+}
+
 bool AutomationSender::programChangePending() const noexcept
 {
-    const Word newer = (lastProgramPushed.load (std::memory_order_acquire)
-                          - lastProgramSent.load (std::memory_order_acquire)) & numberMask;
-    return newer != 0 && newer < numberMask / 2;
+    return isNewer (lastProgramPushed.load (std::memory_order_acquire), lastProgramSent.load (std::memory_order_acquire));
 }
 
 bool AutomationSender::byteMayChange (int index) const noexcept
 {
     // In this order: a pass that takes the value clears the entry after it
-    // declares itself running, and declares the end only once it has stored
-    // the byte.
+    // declares itself running, and declares the end only once it has sent it.
     if (isPositiveAndBelow (index, HostParam::count)
          && (entries[(size_t) index].load (std::memory_order_acquire) & presentBit) != 0)
         return true;
@@ -247,7 +320,12 @@ bool AutomationSender::sendPending()
     std::sort (taken.begin(), taken.end(), [] (const Taken& a, const Taken& b) { return a.age > b.age; });
 
     for (const auto& change : taken)
+    {
         send (change);
+
+        if (afterSendForTests)
+            afterSendForTests (change.target);
+    }
 
     if (storedBefore + 1 == numbered)
         sentBelow.store (bound, std::memory_order_release);
@@ -267,17 +345,23 @@ void AutomationSender::send (const Taken& change)
     }
     else if (index < HostParam::numProgramParams)
     {
-        // The byte again: a program change sent before it replaced the edit buffer.
-        state.setEditBufferByte (index, payload);
+        keepHostValue (index);
         state.sendNrpn (state.nrpnNumbers[(size_t) index], payload);
-        state.postMessage (MidiStateCode::parameterChanged, 0, index, payload);
+
+        // The editor shows what the edit buffer holds, which may be newer than the value sent.
+        state.postEditBufferByte (index);
     }
     else if (index == HostParam::program)
     {
         if (const int bankPlusOne = payload >> bankShift; bankPlusOne > 0)
             state.currentBank = bankPlusOne - 1;
 
-        state.sendController (index, payload & 0x7f);
+        state.selectBankProgram (state.currentBank.load(), payload & 0x7f, true, false,
+                                 [this, number = change.number] (Bank_Program::Record& program)
+                                 {
+                                     keepNewerHostValues (number, program);
+                                 });
+
         lastProgramSent.store (change.number, std::memory_order_release);
     }
     else

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "synth/SynthTypes.h"
+#include "synth/Bank_Program.h"
 #include "synth/WakeSemaphore.h"
 #include <juce_core/juce_core.h>
 #include <array>
@@ -20,6 +21,13 @@ class MidiCntrState;
 // sleeps until a push wakes it (or waitTimeoutMs passes), so it costs nothing
 // while no automation comes and sends the first change after a quiet time at
 // once.
+//
+// A program parameter's value is stored in the edit buffer by push itself, so
+// that a host reads it back at once. The worker does not store it again as it
+// sends it (the value it sends may be older than one a host thread has stored
+// since): it puts the host's latest value back only where another writer
+// changed the byte after the host did (keepHostValue), and a program change
+// it applies keeps the values the host set after that program change.
 //
 // Each host parameter has one entry: its latest value not yet sent, with its
 // number in the order of all pushes. A pass of the worker takes every entry
@@ -46,14 +54,15 @@ public:
 
     // Any thread, wait-free: host parameter index (0 to HostParam::count - 1)
     // has a new value, in the parameter's own units; other indices are ignored.
+    // A program parameter's value is in the edit buffer when this returns.
     void push (int index, int value) noexcept;
 
-    // Program parameter index's byte in the edit buffer may still change
-    // through what was pushed: a value of it waits, a program change waits,
-    // or a pass is sending (the worker stores each byte again as it sends it,
-    // and the value it sends may be older than the byte a host thread has
-    // just stored). Only when this is false does a value equal to the byte,
-    // read after this call, mean no change.
+    // What was pushed may still move program parameter index away from its
+    // byte in the edit buffer: a value of it waits or a pass is sending one
+    // (the synthesizer gets it after whatever changed the byte meanwhile, and
+    // the worker then puts the host's latest value back), or a program change
+    // waits (it replaces the edit buffer). Only when this is false does a
+    // value equal to the byte, read after this call, mean no change.
     bool byteMayChange (int index) const noexcept;
 
     // Nothing pushed waits or is being sent: a change made on the message
@@ -81,6 +90,11 @@ public:
     // Tests: called by every push between taking its number and storing its
     // change, the moment a pass may begin; set only while nothing pushes.
     void setAfterNumberForTests (std::function<void()> hook);
+
+    // Tests: called by a pass after each change it sends, with its target (a
+    // host parameter, or HostParam::count + an NRPN number); set only while
+    // no pass runs.
+    void setAfterSendForTests (std::function<void (int target)> hook);
 
 private:
     using Word = juce::uint64;
@@ -111,8 +125,12 @@ private:
     // A pushed program change has not replaced the edit buffer yet.
     bool programChangePending() const noexcept;
 
+    static bool isNewer (Word number, Word than) noexcept;
     Word nextNumber() noexcept;
     void storeChange (int index, int value) noexcept;
+    void storeHostValue (int index, Word number, int value) noexcept;
+    void keepHostValue (int index);
+    void keepNewerHostValues (Word programNumber, Bank_Program::Record& program) const noexcept;
     void wakeWorker() noexcept;
     static void store (std::atomic<Word>& slot, Word number, int payload) noexcept;
     bool take (std::atomic<Word>& slot, Word bound, int target);
@@ -129,6 +147,11 @@ private:
     // push has its number but has not stored yet.
     std::atomic<Word> stored { 0 };
     std::array<std::atomic<Word>, HostParam::count> entries {};
+
+    // Each program parameter's latest value from the host, with its number
+    // (0 until the host sets it): stored before the byte, so that the worker,
+    // reading it after the byte, never takes it for older than that byte.
+    std::array<std::atomic<Word>, HostParam::numProgramParams> hostValues {};
 
     // Data entries by NRPN number, with a bit per number marking those that wait.
     struct DataEntries
@@ -159,6 +182,7 @@ private:
     std::atomic<int> waitTimeout { waitTimeoutMs };
     std::atomic<bool> sleeping { false };   // in the wait after a look that found nothing
     std::function<void()> afterNumberForTests;
+    std::function<void (int)> afterSendForTests;
 
     std::vector<Taken> taken;   // under sendLock
     juce::CriticalSection sendLock;   // one pass at a time (the worker's or a flush's)

@@ -244,6 +244,15 @@ void Bank_Program::setCurrentByte (int index, int value) noexcept
         current[(size_t) index].store ((uint8) value, std::memory_order_relaxed);
 }
 
+bool Bank_Program::replaceCurrentByte (int index, int expected, int value) noexcept
+{
+    if (! isPositiveAndBelow (index, ProgramLayout::recordSize))
+        return false;
+
+    auto held = (uint8) expected;
+    return current[(size_t) index].compare_exchange_strong (held, (uint8) value, std::memory_order_relaxed);
+}
+
 int Bank_Program::getByte (int slot, int index) const noexcept
 {
     if (! isValidSlot (slot) || ! isPositiveAndBelow (index, ProgramLayout::recordSize))

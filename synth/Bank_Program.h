@@ -51,6 +51,7 @@ public:
 
     int getCurrentByte (int index) const noexcept;
     void setCurrentByte (int index, int value) noexcept;
+    bool replaceCurrentByte (int index, int expected, int value) noexcept;   // only if it still holds expected
     int getByte (int slot, int index) const noexcept;
     void copySlotToCurrent (int slot) noexcept;
     void setProgramBytes (int slot, const juce::uint8* bytes, int size) noexcept;

@@ -245,6 +245,18 @@ void MidiCntrState::setEditBufferByte (int index, int value)
         bank->setCurrentByte (index, value);
 }
 
+bool MidiCntrState::replaceEditBufferByte (int index, int expected, int value)
+{
+    auto* bank = pluginBank.load();
+    return bank != nullptr && bank->replaceCurrentByte (index, expected, value);
+}
+
+void MidiCntrState::postEditBufferByte (int index)
+{
+    const ScopedLock sl (lock);
+    postMessage (MidiStateCode::parameterChanged, 0, index, getEditBufferByte (index));
+}
+
 int MidiCntrState::readPluginProgramIndex()
 {
     int index = pluginProgramIndex.load();

@@ -11,6 +11,7 @@
 #include <juce_events/juce_events.h>
 #include <array>
 #include <atomic>
+#include <functional>
 
 class MenuRunner;
 class FileChooserRunner;
@@ -73,6 +74,12 @@ public:
     // Edit buffer and banks
     int getEditBufferByte (int index) const;
     void setEditBufferByte (int index, int value);
+    bool replaceEditBufferByte (int index, int expected, int value);   // only if it still holds expected
+
+    // Posts parameterChanged with the byte as the edit buffer holds it when
+    // the message is queued: every writer stores a byte before it posts it, so
+    // the editor never gets an older byte after a newer one from here.
+    void postEditBufferByte (int index);
     void loadPluginProgram();
     void storeProgram (bool toSynthBank, int bank, int slot, const ByteArray& data);
     void setGlobalParameter (int index, int value);
@@ -130,7 +137,9 @@ public:
     // set none): the selection and the upper half go first where the
     // synthesizer does not hold them from the messages sent last.
     void sendDataEntry (int number, int valueMsb, int valueLsb);
-    void selectBankProgram (int bank, int program, bool sendMidi, bool updateHost);
+    // keep, when given, may change the program's record before it becomes the edit buffer.
+    void selectBankProgram (int bank, int program, bool sendMidi, bool updateHost,
+                            const std::function<void (Bank_Program::Record&)>& keep = {});
     void sendBankAndProgram (int channel, int bank, int program, bool sendMidi, bool updateHost);
     void sendPitchBendController (int channel, int value);
     void sendModWheelController (int channel, int value);

@@ -240,7 +240,8 @@ void MidiCntrState::noteControllerSent (int channel, int number, int value)
     }
 }
 
-void MidiCntrState::selectBankProgram (int bank, int program, bool sendMidi, bool updateHost)
+void MidiCntrState::selectBankProgram (int bank, int program, bool sendMidi, bool updateHost,
+                                       const std::function<void (Bank_Program::Record&)>& keep)
 {
     currentBank = bank;
     currentProgram = program;
@@ -249,7 +250,14 @@ void MidiCntrState::selectBankProgram (int bank, int program, bool sendMidi, boo
     if (auto* source = getSynthBank (bank); source != nullptr && Bank_Program::isValidSlot (program))
     {
         if (auto* plugin = pluginBank.load())
-            plugin->setCurrentBytes (source->copyProgram (program).data(), ProgramLayout::recordSize);
+        {
+            auto record = source->copyProgram (program);
+
+            if (keep)
+                keep (record);
+
+            plugin->setCurrentBytes (record.data(), ProgramLayout::recordSize);
+        }
 
         postMessage (MidiStateCode::editBufferReplaced, 0, 0, 0);
     }

@@ -368,18 +368,18 @@ void RavlexAudioProcessor::setParameter (int index, float value)
 
         // A value equal to the byte is no change only when nothing on its way
         // (this parameter's own older value, a program change) can still
-        // store another byte there.
+        // move it away from that byte.
         if (! automation.byteMayChange (index) && v == state.getEditBufferByte (index))
             return;
 
-        state.setEditBufferByte (index, v);
-
+        // Pushed, the value is stored in the edit buffer by the sender.
         if (! sendNow)
         {
             automation.push (index, v);
             return;
         }
 
+        state.setEditBufferByte (index, v);
         state.sendNrpn (state.nrpnNumbers[(size_t) index], v);
         state.postMessage (MidiStateCode::parameterChanged, 0, index, v);
         return;

@@ -52,6 +52,13 @@ namespace hosted
         return chunk;
     }
 
+    // A program parameter of each kind (lists, a signed value, 0-127, 0-250, a
+    // switch), and the k-th of the values a host sets it to in a row, each
+    // different from the one before.
+    constexpr int parameterKinds[] = { 57, 49, 96, 25, 21, 95, 4 };
+
+    constexpr int valueInARow (int range, int k)   { return ((k + 1) * (range / 2 + 1)) % (range + 1); }
+
     // The parameter tables of the plug-in, built by the same code.
     struct Tables
     {

@@ -147,3 +147,38 @@ TEST_F (Vst2Module, AFreshInstanceReadsTheDefaultsTheVst3ModuleDeclares)
         EXPECT_FLOAT_EQ (fx().getParameter (&fx(), i), (float) declared[(size_t) i].defaultNormalizedValue)
             << effect->text (effGetParamName, i);
 }
+
+// A host thread (every thread of this host is one: the module runs its own
+// message thread) sets program parameters of each kind to several values in a
+// row and reads each back at once, value and text. The module's automation
+// worker stored the byte of each value as it sent it, also when the host had
+// stored a newer one meanwhile: parameter 57 set to 0.5 read back 0.25 and
+// "Reverse Sawtooth", 49 read "Sub Osc 2" for "LFO All Amt".
+TEST_F (Vst2Module, AHostThreadNoLongerReadsAnOlderValueThanTheOneItSet)
+{
+    effect->start();
+    const hosted::Tables tables;
+    constexpr int rounds = 300, valuesInARow = 5;
+    int reads = 0;
+    juce::StringArray wrong;
+
+    for (int r = 0; r < rounds; ++r)
+        for (const int index : hosted::parameterKinds)
+            for (int k = 0; k < valuesInARow; ++k)
+            {
+                const int value = hosted::valueInARow (tables.range (index), r * valuesInARow + k);
+                const float hostValue = tables.hostValue (index, value);
+                fx().setParameter (&fx(), index, hostValue);
+
+                const float read = fx().getParameter (&fx(), index);
+                const auto text = effect->text (effGetParamDisplay, index);
+                const auto expectedText = tables.text (index, hostValue).substring (0, 24);
+                reads += 2;
+
+                if (read != tables.hostValue (index, value) || text != expectedText)
+                    wrong.add ("parameter " + juce::String (index) + " set to " + juce::String (hostValue) + " (" + expectedText
+                               + ") reads " + juce::String (read) + " (" + text + ")");
+            }
+
+    EXPECT_EQ (wrong.size(), 0) << "of " << reads << " reads, e.g. " << wrong.joinIntoString ("; ").substring (0, 600);
+}

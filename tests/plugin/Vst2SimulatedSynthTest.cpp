@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "RawVst2Host.h"
+#include "HostedPrograms.h"
 #include <juce_audio_basics/juce_audio_basics.h>
 
 // The VST2 module in a raw VST2 host with the simulated synthesizer on its
@@ -27,7 +28,11 @@ namespace
               editBufferByte (m.find<int (*) (int)> ("simulatedEditBufferByte")),
               currentBank (m.find<int (*)()> ("simulatedCurrentBank")),
               currentProgram (m.find<int (*)()> ("simulatedCurrentProgram")),
-              editBufferIsSlot (m.find<int (*) (int, int)> ("simulatedEditBufferIsSlot"))
+              editBufferIsSlot (m.find<int (*) (int, int)> ("simulatedEditBufferIsSlot")),
+              stopAutomation (m.find<void (*)()> ("simulatedStopAutomation")),
+              holdAPass (m.find<int (*)()> ("simulatedHoldAPass")),
+              releaseThePass (m.find<void (*)()> ("simulatedReleaseThePass")),
+              synthEditByte (m.find<int (*) (int)> ("simulatedSynthEditByte"))
         {
         }
 
@@ -35,7 +40,8 @@ namespace
         {
             return release && selectBankProgram && moveWheel && synthSendsBytes && synthEdits && sentToSynthBytes
                 && synthBank && synthProgram && synthPitchBend && synthController && editBufferByte
-                && currentBank && currentProgram && editBufferIsSlot;
+                && currentBank && currentProgram && editBufferIsSlot && stopAutomation && holdAPass && releaseThePass
+                && synthEditByte;
         }
 
         void synthSends (const juce::MidiMessage& m)   { synthSendsBytes (m.getRawData(), m.getRawDataSize()); }
@@ -71,6 +77,10 @@ namespace
         int (*currentBank)();
         int (*currentProgram)();
         int (*editBufferIsSlot) (int, int);
+        void (*stopAutomation)();
+        int (*holdAPass)();
+        void (*releaseThePass)();
+        int (*synthEditByte) (int);
     };
 
     struct Vst2WithSynth : ::testing::Test
@@ -226,4 +236,58 @@ TEST_F (Vst2WithSynth, HostParametersPastTheProgramParametersSendNothing)
     EXPECT_TRUE (effect->nextBlock().empty());
     EXPECT_EQ (simulation.currentProgram(), 0);
     EXPECT_EQ (hostLog().count (audioMasterAutomate), 0);
+}
+
+// The automation worker held in the middle of a pass that took a parameter's
+// value (behind an older change it waits on the output to send) while the
+// host sets a newer one: the host reads the newer value back, also once the
+// pass has sent the older one, and a change back to the older value reaches
+// the synthesizer. The pass stored the older byte as it sent it: the host
+// read it back, and JUCE's wrapper, which passes a value on only when it
+// differs from what the plug-in reads, dropped the change back, so the newer
+// value, still waiting, went out last.
+TEST_F (Vst2WithSynth, AValueSetWhileAPassSendsAnOlderOneNoLongerReadsBackOlderNorIsLostGoingBack)
+{
+    auto& fx = *effect->effect;
+    const hosted::Tables tables;
+
+    for (const int index : hosted::parameterKinds)
+    {
+        SCOPED_TRACE (index);
+        const int range = tables.range (index), start = simulation.editBufferByte (index);
+        const int older = (start + 1) % (range + 1), newer = (start + 2) % (range + 1);
+        const auto set = [&] (int i, int value) { fx.setParameter (&fx, i, (float) value / (float) tables.range (i)); };
+        const auto readsBack = [&] (int value)
+        {
+            const auto text = effect->text (effGetParamDisplay, index);
+            const auto expected = tables.text (index, tables.hostValue (index, value)).substring (0, 24);
+            EXPECT_EQ (fx.getParameter (&fx, index), tables.hostValue (index, value));
+            EXPECT_EQ (text, expected);
+        };
+
+        simulation.stopAutomation();
+        set (30, (simulation.editBufferByte (30) + 1) % 128);
+        set (index, older);
+        const bool held = simulation.holdAPass() == 1;
+
+        if (held)
+        {
+            set (index, newer);
+            readsBack (newer);
+        }
+
+        simulation.releaseThePass();
+        ASSERT_TRUE (held);
+
+        {
+            SCOPED_TRACE ("the held pass has sent the older value");
+            readsBack (newer);
+        }
+
+        set (index, older);
+        settle();
+        EXPECT_EQ (simulation.synthEditByte (index), older);
+        EXPECT_EQ (simulation.editBufferByte (index), older);
+        readsBack (older);
+    }
 }

@@ -485,3 +485,39 @@ TEST_F (RawVst3, ValidatorsParameterChecksNoLongerPassOnDefaultsWithoutSteps)
     EXPECT_EQ (bypass, 1);
     EXPECT_EQ (programChange, 1);
 }
+
+// A host thread that is not the module's message thread sets program
+// parameters of each kind through the edit controller, several values in a
+// row, and reads each one's text back at once (the controller asks the
+// plug-in for the text of the value it holds). The module's automation worker
+// stored the byte of each value as it sent it, also when the host had stored a
+// newer one meanwhile, so the text read was the value's before.
+TEST_F (RawVst3, AHostThreadNoLongerReadsTheTextOfAnOlderValueThanTheOneItSet)
+{
+    instance->syncController();
+    const auto infos = instance->ownParameters();
+    constexpr int rounds = 300, valuesInARow = 5;
+    int reads = 0;
+    juce::StringArray wrong;
+
+    for (int r = 0; r < rounds; ++r)
+        for (const int index : hosted::parameterKinds)
+            for (int k = 0; k < valuesInARow; ++k)
+            {
+                const auto id = infos[(size_t) index].id;
+                const int value = hosted::valueInARow (tables.range (index), r * valuesInARow + k);
+                const double hostValue = tables.hostValue (index, value);
+                instance->controller->setParamNormalized (id, hostValue);
+
+                Vst::String128 text {};
+                instance->controller->getParamStringByValue (id, hostValue, text);
+                const juce::String read (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (text)));
+                const auto expected = tables.text (index, (float) hostValue);
+                ++reads;
+
+                if (read != expected)
+                    wrong.add ("parameter " + juce::String (index) + " set to " + expected + " reads " + read);
+            }
+
+    EXPECT_EQ (wrong.size(), 0) << "of " << reads << " reads, e.g. " << wrong.joinIntoString ("; ").substring (0, 600);
+}

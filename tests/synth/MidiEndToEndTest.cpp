@@ -149,8 +149,12 @@ TEST (MidiEndToEnd, AutomationSendsOnlyChangedValues)
     LinkedPlugin p;
     p.backend.clearOutputLog (synthOutId);
 
+    // A set on the message thread goes out at once, or, when it meets a pass
+    // of the automation worker (its look at start, or once a second), after
+    // it: the flush waits for that.
     p.processor->setParameter (5, 0.5f);
     p.processor->setParameter (5, 0.5f);
+    p.processor->getAutomationSender().flush();
     EXPECT_EQ (p.backend.sentMessages (synthOutId),
                (Messages { bytes ({ 0xb0, 0x63, 0x00 }), bytes ({ 0xb0, 0x62, 0x72 }),
                            bytes ({ 0xb0, 0x06, 0x00 }), bytes ({ 0xb0, 0x26, 0x40 }) }));
@@ -158,6 +162,7 @@ TEST (MidiEndToEnd, AutomationSendsOnlyChangedValues)
     p.backend.clearOutputLog (synthOutId);
     p.processor->setParameter (HostParam::pitchBend, 1.0f);
     p.processor->setParameter (HostParam::pitchBend, 1.0f);
+    p.processor->getAutomationSender().flush();
     EXPECT_EQ (p.backend.sentMessages (synthOutId), (Messages { bytes ({ 0xe0, 0x6b, 0x7f }) }));
     EXPECT_TRUE (p.until ([&] { return p.synth.pitchBend() == 16363; }));
 }

@@ -953,9 +953,10 @@ TEST (Threads, AutomationPastAFullQueueNoLongerLandsElsewhere)
 // on purpose. The worker is stopped: its passes run here, one at a time.
 
 // A pass takes parameter 20 at a, and is held on the output by an older
-// change while the host sets 20 to b and then, once the pass has stored its a
-// over the host's b, back to a. That last change equalled the byte and was
-// dropped as no change: b, still waiting, went out last.
+// change while the host sets 20 to b and then, once the pass has sent its a,
+// back to a. The pass stored its a over the host's b: that last change
+// equalled the byte and was dropped as no change, and b, still waiting, went
+// out last. (The pass leaves the host's b in the edit buffer now.)
 TEST (Threads, AChangeBackWhileTheWorkerSendsAnOlderValueIsNoLongerDropped)
 {
     Plugin p;
@@ -978,7 +979,7 @@ TEST (Threads, AChangeBackWhileTheWorkerSendsAnOlderValueIsNoLongerDropped)
     p.backend.holdSending (synthOutId, false);
     pass.join();
     ASSERT_TRUE (held);
-    ASSERT_EQ (p.editByte (20), a) << "the pass stores the byte it sends";
+    EXPECT_EQ (p.editByte (20), b) << "the pass leaves the host's newer byte";
 
     p.setOnHostThread (20, a);
     sender.flush();
@@ -1028,7 +1029,7 @@ TEST (Threads, AChangeNotYetStoredNoLongerCountsAsSent)
 //==============================================================================
 // A host thread moves a parameter back and forth while the automation worker
 // sends: each burst ends on a value the edit buffer held a moment before. The
-// worker stores each byte again as it sends it (a program change sent before
+// worker stored each byte again as it sent it (a program change sent before
 // it may have replaced the edit buffer), so an older value it was sending could
 // land over the host's newer byte; the host's next change back to that older
 // value then looked like no change and was dropped, and the newer one, still
@@ -1084,4 +1085,314 @@ TEST (Threads, AChangeBackToAValueTheWorkerWasStillSendingIsNoLongerDropped)
     sender.flush();
     ASSERT_TRUE (p.synth.waitUntilIdle (longWait));
     EXPECT_EQ (p.synth.editByte (parameter), p.editByte (parameter));
+}
+
+//==============================================================================
+// A host thread sets program parameters of each kind to several values in a
+// row and reads each back, value and text, at once: with the automation
+// worker keeping up, and with the worker held in the middle of a pass that
+// took the first of those values. The worker stored the byte of each value as
+// it sent it, and posted it for the editor, also when a host thread had
+// stored a newer one meanwhile: the host read back the value before the one it
+// had just set (parameter 57 set to 0.5 read 0.25, "Reverse Sawtooth"), and
+// the editor showed it, until the newer value went out too.
+namespace
+{
+    // One parameter of each kind, and the values a host sets it to in a row,
+    // starting from the byte it holds: each differs from the one before.
+    struct ParameterKind
+    {
+        const char* name;
+        int index;
+    };
+
+    const ParameterKind parameterKinds[] =
+    {
+        { "a list of waves", 57 },
+        { "a list of destinations", 49 },
+        { "a list of clock divisions", 96 },
+        { "a signed value", 25 },
+        { "0 to 127", 21 },
+        { "0 to 250", 95 },
+        { "a switch", 4 },
+    };
+
+    constexpr int valuesInARow = 5;
+
+    int valueInARow (Plugin& p, int index, int start, int k)
+    {
+        const int range = p.hostRange (index);
+        return (start + (k + 1) * (range / 2 + 1)) % (range + 1);
+    }
+
+    // What the host reads of a parameter, against the value it set: empty when
+    // it reads that value, else what it read.
+    String misread (Plugin& p, int index, int value)
+    {
+        const float read = p.processor->getParameter (index);
+        const auto text = p.processor->getParameterText (index);
+        const auto expectedText = ParDes::valueText (p.state().displayTypes[(size_t) index], value);
+
+        if (read == p.normalised (index, value) && text == expectedText)
+            return {};
+
+        return "parameter " + String (index) + " set to " + String (value) + " (" + expectedText + ") reads "
+             + String (read * (float) p.hostRange (index)) + " (" + text + ")";
+    }
+
+    bool editorShowsValue (MainComp& main, int index, int value)
+    {
+        for (const auto& row : EditorControlTable::rows)
+            if (row.param == index)
+                return main.getEditorPage()->controls[index]->displayedValue == jlimit (row.min, row.max, value);
+
+        return false;
+    }
+}
+
+TEST (Threads, AHostThreadNoLongerReadsAnOlderValueThanTheOneItSet)
+{
+    // The worker keeping up: 10,500 values set in a row, each read back at once.
+    {
+        Plugin p;
+        constexpr int rounds = 300;
+        int reads = 0;
+        StringArray wrong;
+        std::map<int, int> start;
+
+        for (const auto& kind : parameterKinds)
+            start[kind.index] = p.editByte (kind.index);
+
+        std::thread ([&]
+        {
+            for (int r = 0; r < rounds; ++r)
+                for (const auto& kind : parameterKinds)
+                    for (int k = 0; k < valuesInARow; ++k)
+                    {
+                        const int value = valueInARow (p, kind.index, start[kind.index], r * valuesInARow + k);
+                        p.processor->setParameter (kind.index, p.normalised (kind.index, value));
+                        ++reads;
+
+                        if (const auto found = misread (p, kind.index, value); found.isNotEmpty())
+                            wrong.add (found);
+                    }
+        }).join();
+
+        EXPECT_EQ (wrong.size(), 0) << "of " << reads << " reads, e.g. " << wrong.joinIntoString ("; ").substring (0, 600);
+
+        p.processor->getAutomationSender().flush();
+        ASSERT_TRUE (p.synth.waitUntilIdle (longWait));
+
+        for (const auto& kind : parameterKinds)
+            EXPECT_EQ (p.synth.editByte (kind.index), valueInARow (p, kind.index, start[kind.index], rounds * valuesInARow - 1))
+                << kind.name;
+    }
+
+    // The worker held in the middle of a pass: it took the first value (and an
+    // older change of another parameter, which it waits on the output to send)
+    // when the host sets the others.
+    Plugin p;
+    EditorWindow window (*p.processor);
+    auto& sender = p.processor->getAutomationSender();
+
+    for (const auto& kind : parameterKinds)
+    {
+        SCOPED_TRACE (kind.name);
+        const int index = kind.index, start = p.editByte (index);
+        const int last = valueInARow (p, index, start, valuesInARow - 1);
+        sender.stopSending();
+
+        p.setOnHostThread (30, p.byteMovedBy (30, 1));
+        p.setOnHostThread (index, valueInARow (p, index, start, 0));
+
+        p.backend.holdSending (synthOutId);
+        std::thread pass ([&] { sender.flush(); });
+        const bool held = p.backend.waitForHeldSender (longWait);
+
+        for (int k = 1; k < valuesInARow && held; ++k)
+        {
+            const int value = valueInARow (p, index, start, k);
+            p.setOnHostThread (index, value);
+            EXPECT_EQ (misread (p, index, value), String()) << "while the pass is held";
+        }
+
+        p.backend.holdSending (synthOutId, false);
+        pass.join();
+        ASSERT_TRUE (held);
+
+        EXPECT_EQ (misread (p, index, last), String()) << "once the held pass has sent the first value";
+        EXPECT_TRUE (p.until ([&] { return editorShowsValue (window.mainComp(), index, last); }, 2000))
+            << "the editor shows " << window.mainComp().getEditorPage()->controls[index]->displayedValue;
+
+        sender.flush();
+        sender.startSending();
+        ASSERT_TRUE (p.synth.waitUntilIdle (longWait));
+        EXPECT_EQ (p.synth.editByte (index), last);
+        EXPECT_EQ (misread (p, index, last), String());
+    }
+
+    // The worker held while it sends a program change the host set before a
+    // value of parameter 20: the program replaces the edit buffer, but the
+    // value set after it stays, for the host, the editor and what the host is
+    // told of the new program.
+    {
+        SCOPED_TRACE ("a program change, then a value");
+        int slot = -1;
+
+        for (int s = 1; s < 128 && slot < 0; ++s)
+            if (p.state().getSynthBank (0)->copyProgram (s)[20] != p.editByte (20))
+                slot = s;
+
+        ASSERT_GE (slot, 0);
+        const int programByte = p.state().getSynthBank (0)->copyProgram (slot)[20];
+        const int value = (std::max (programByte, p.editByte (20)) + 1) % (p.hostRange (20) + 1);
+        ASSERT_NE (value, programByte);
+        sender.stopSending();
+
+        p.setOnHostThread (HostParam::program, slot);
+        p.setOnHostThread (20, value);
+
+        p.backend.holdSending (synthOutId);
+        std::thread pass ([&] { sender.flush(); });   // the program change first, held on the output
+        const bool held = p.backend.waitForHeldSender (longWait);
+
+        if (held)
+        {
+            EXPECT_EQ (misread (p, 20, value), String()) << "while the pass is held";
+            EXPECT_TRUE (p.until ([&] { return editorShowsValue (window.mainComp(), 20, value); }, 2000))
+                << "the editor shows " << window.mainComp().getEditorPage()->controls[20]->displayedValue;
+            p.until ([] { return false; }, 200);   // the processor tells the host of the new program
+        }
+
+        p.backend.holdSending (synthOutId, false);
+        pass.join();
+        ASSERT_TRUE (held);
+
+        sender.flush();
+        sender.startSending();
+        ASSERT_TRUE (p.synth.waitUntilIdle (longWait));
+        p.until ([] { return false; }, 200);
+        EXPECT_EQ (p.synth.currentProgram(), slot);
+        EXPECT_EQ (p.synth.editByte (20), value);
+        EXPECT_EQ (misread (p, 20, value), String());
+        EXPECT_NE (p.host.lastValue (20), p.normalised (20, programByte)) << "the host was told the program's byte";
+    }
+}
+
+//==============================================================================
+// A host thread sets parameter 20 to the byte it holds while a pass sends,
+// between another change and an older value of 20 that the pass took: after
+// a program change (20 then holds the program's byte) or after an edit on the
+// editor page (20 then holds the page's byte; the older value reaches the
+// synthesizer after it). Once the pass has sent the older value, the host's
+// change must still go out, and the edit buffer must end on it. Nothing held
+// a value equal to the byte back while a pass was sending, so it was dropped
+// as no change, and the older value stayed on the synthesizer and in the
+// edit buffer. The worker is stopped: the test runs the pass, and acts
+// between its sends through a test hook.
+TEST (Threads, AHostChangeToTheBytesValueWhileAPassSendsIsNoLongerDropped)
+{
+    enum class Between { programChange, pageEdit };
+
+    for (const auto between : { Between::programChange, Between::pageEdit })
+    {
+        SCOPED_TRACE (between == Between::programChange ? "a program change" : "an edit on the editor page");
+        Plugin p;
+        auto& sender = p.processor->getAutomationSender();
+        sender.stopSending();
+
+        // A program of bank A whose parameter 20 differs from the edit buffer's.
+        int slot = -1;
+
+        for (int s = 1; s < 128 && slot < 0; ++s)
+            if (p.state().getSynthBank (0)->copyProgram (s)[20] != p.editByte (20))
+                slot = s;
+
+        ASSERT_GE (slot, 0);
+        const int programByte = p.state().getSynthBank (0)->copyProgram (slot)[20];
+        const int pageByte = p.byteMovedBy (20, 2);
+        const int inBetween = between == Between::programChange ? programByte : pageByte;
+        const int older = (std::max (p.editByte (20), inBetween) + 1) % (p.hostRange (20) + 1);
+        ASSERT_NE (older, inBetween);
+        ASSERT_NE (older, p.editByte (20));
+
+        const int first = between == Between::programChange ? (int) HostParam::program : 30;
+        p.setOnHostThread (first, between == Between::programChange ? slot : p.byteMovedBy (30, 1));
+        p.setOnHostThread (20, older);
+
+        bool acted = false;
+        sender.setAfterSendForTests ([&] (int target)
+        {
+            if (target != first || acted)
+                return;
+
+            acted = true;
+
+            if (between == Between::pageEdit)
+                p.processor->setProgramParameter (20, pageByte, true, true);
+
+            p.setOnHostThread (20, inBetween);
+        });
+
+        ASSERT_TRUE (MessageManager::existsAndIsCurrentThread());
+        sender.flush();
+        sender.setAfterSendForTests ({});
+        EXPECT_TRUE (acted);
+
+        sender.flush();
+        ASSERT_TRUE (p.synth.waitUntilIdle (longWait));
+        EXPECT_EQ (p.synth.editByte (20), inBetween);
+        EXPECT_EQ (p.editByte (20), inBetween);
+        EXPECT_EQ (p.processor->getParameter (20), p.normalised (20, inBetween));
+    }
+}
+
+//==============================================================================
+// The host's value of parameter 20 waits while another writer changes 20:
+// an edit on the editor page (sent at once), an edit on the synthesizer, or a
+// program selected on the synthesizer. The host's value reaches the
+// synthesizer after that change, so the edit buffer ends on it too, as the
+// synthesizer does.
+TEST (Threads, AHostValueSentAfterAnotherChangeEndsInTheEditBufferAsOnTheSynthesizer)
+{
+    enum class Other { pageEdit, synthEdit, synthProgram };
+
+    for (const auto other : { Other::pageEdit, Other::synthEdit, Other::synthProgram })
+    {
+        SCOPED_TRACE (other == Other::pageEdit ? "an edit on the page" : other == Other::synthEdit ? "an edit on the synthesizer"
+                                                                                                    : "a program on the synthesizer");
+        Plugin p;
+        auto& sender = p.processor->getAutomationSender();
+        sender.stopSending();
+
+        int slot = -1;
+
+        for (int s = 1; s < 128 && slot < 0; ++s)
+            if (p.state().getSynthBank (0)->copyProgram (s)[20] != p.editByte (20))
+                slot = s;
+
+        ASSERT_GE (slot, 0);
+        const int otherByte = other == Other::synthProgram ? (int) p.state().getSynthBank (0)->copyProgram (slot)[20]
+                                                           : p.byteMovedBy (20, 2);
+        const int hostByte = (std::max (otherByte, p.editByte (20)) + 1) % (p.hostRange (20) + 1);
+        ASSERT_NE (hostByte, otherByte);
+
+        p.setOnHostThread (20, hostByte);
+
+        switch (other)
+        {
+            case Other::pageEdit:     p.processor->setProgramParameter (20, otherByte, true, true); break;
+            case Other::synthEdit:    p.synth.frontPanelEdit (20, otherByte); break;
+            case Other::synthProgram: p.synth.sendRaw (MidiMessage::programChange (1, slot)); break;
+        }
+
+        ASSERT_TRUE (p.synth.waitUntilIdle (longWait));
+        ASSERT_TRUE (p.until ([&] { return p.editByte (20) == otherByte; }));
+
+        sender.flush();
+        ASSERT_TRUE (p.synth.waitUntilIdle (longWait));
+        EXPECT_EQ (p.synth.editByte (20), hostByte);
+        EXPECT_EQ (p.editByte (20), hostByte);
+        EXPECT_EQ (p.processor->getParameter (20), p.normalised (20, hostByte));
+    }
 }

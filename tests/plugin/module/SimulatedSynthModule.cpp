@@ -11,6 +11,7 @@
 #include "support/SimulatedSynth.h"
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -29,9 +30,19 @@ namespace
             devices.setOutputs ({ { "Other Out", "virtual:out:0" }, { "Mopho Desktop Out", synthOutId } });
         }
 
+        ~Rig()
+        {
+            if (pass.joinable())
+            {
+                devices.holdSending (synthOutId, false);
+                pass.join();
+            }
+        }
+
         VirtualMidiBackend devices;
         SimulatedSynth synth { devices, synthOutId, synthInId };
         RavlexAudioProcessor* processor = nullptr;   // owned by JUCE's wrapper
+        std::thread pass;   // an automation pass held on the output
     };
 
     std::unique_ptr<Rig> rig;
@@ -112,6 +123,30 @@ SIMULATED_EXPORT int simulatedSentToSynth (juce::uint8* out, int capacity)
     return (int) bytes.size();
 }
 
+// The automation worker stops: what the host sets waits until a pass sends it.
+SIMULATED_EXPORT void simulatedStopAutomation()
+{
+    rig->processor->getAutomationSender().stopSending();
+}
+
+// A pass sends what waits, and is held on the output in the middle of it:
+// returns 1 once it waits there, 0 if it never came.
+SIMULATED_EXPORT int simulatedHoldAPass()
+{
+    rig->devices.holdSending (synthOutId);
+    rig->pass = std::thread ([] { rig->processor->getAutomationSender().flush(); });
+    return rig->devices.waitForHeldSender() ? 1 : 0;
+}
+
+// The held pass goes on to its end, and the worker runs again.
+SIMULATED_EXPORT void simulatedReleaseThePass()
+{
+    rig->devices.holdSending (synthOutId, false);
+    rig->pass.join();
+    rig->processor->getAutomationSender().startSending();
+}
+
+SIMULATED_EXPORT int simulatedSynthEditByte (int index) { rig->synth.waitUntilIdle(); return rig->synth.editByte (index); }
 SIMULATED_EXPORT int simulatedSynthBank()            { rig->synth.waitUntilIdle(); return rig->synth.currentBank(); }
 SIMULATED_EXPORT int simulatedSynthProgram()         { rig->synth.waitUntilIdle(); return rig->synth.currentProgram(); }
 SIMULATED_EXPORT int simulatedSynthPitchBend()       { rig->synth.waitUntilIdle(); return rig->synth.pitchBend(); }
