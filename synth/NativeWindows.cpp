@@ -8,6 +8,10 @@
  #include <juce_events/native/juce_linux_EventLoopInternal.h>
 #endif
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #if JUCE_WINDOWS
  #include <windows.h>
 #endif
@@ -187,44 +191,312 @@ namespace NativeWindows
 
     namespace
     {
-        // Looks after the keyboard for a moment once a dialog has closed,
-        // then deletes itself (or goes with JUCE's other objects when JUCE
-        // shuts down first).
+        // Where the keyboard is, for a component that a closed dialog gives
+        // it back to.
+        enum class KeysAre
+        {
+            here,     // with the component, in its window
+            free,     // nowhere, in a window of the plug-in, or where the window manager put them
+            taken,    // in a window someone chose, or with another component of the plug-in
+            unsure    // the window that had them was going: look again
+        };
+
+       #if JUCE_LINUX || JUCE_BSD
+        // As a dialog's window goes, the window manager gives the focus to a
+        // window of its own choice: none, the host's window that holds the
+        // editor, or another window of the host. A window the user chose has
+        // had a press of a key or a button since the dialog ended, and
+        // toolkits note each press on their top-level window as its user's
+        // last time (EWMH's _NET_WM_USER_TIME); the window manager's choice
+        // leaves that time as it was. A window that notes no time is taken
+        // for the user's choice, unless it holds the editor.
+        class KeysLook
+        {
+        public:
+            KeysLook()
+            {
+                if (auto* display = getDisplay())
+                {
+                    juce::XWindowSystemUtilities::ScopedXLock xLock;
+                    auto* x = juce::X11Symbols::getInstance();
+                    userTime = juce::XWindowSystem::getInstance()->getAtoms().userTime;
+                    userTimeWindow = x->xInternAtom (display, "_NET_WM_USER_TIME_WINDOW", True);
+                    dialogEnded = serverTime (display);
+                }
+
+                handOnQueuedEvents();
+            }
+
+            KeysAre where (const juce::Component& component) const
+            {
+                auto* peer = component.getPeer();
+                auto* display = getDisplay();
+
+                if (peer == nullptr || display == nullptr)
+                    return KeysAre::taken;
+
+                // A window that goes while it is looked at is answered with an error here.
+                keepXErrorsFromHost();
+
+                const auto result = [&]
+                {
+                    juce::XWindowSystemUtilities::ScopedXLock xLock;
+                    auto* x = juce::X11Symbols::getInstance();
+                    const auto root = x->xDefaultRootWindow (display);
+
+                    ::Window focused = 0;
+                    int revertTo = 0;
+                    x->xGetInputFocus (display, &focused, &revertTo);
+
+                    if (focused == None || focused == PointerRoot || focused == root)
+                        return KeysAre::free;
+
+                    const auto own = (::Window) peer->getNativeHandle();
+                    std::vector<::Window> focusedPath, ownPath;
+
+                    if (! pathToRoot (display, focused, focusedPath) || ! pathToRoot (display, own, ownPath))
+                        return KeysAre::unsure;
+
+                    const auto holds = [&] (::Window w) { return std::find (focusedPath.begin(), focusedPath.end(), w) != focusedPath.end(); };
+
+                    if (holds (own))
+                        return component.hasKeyboardFocus (false) ? KeysAre::here : KeysAre::free;
+
+                    for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+                        if (auto* other = juce::ComponentPeer::getPeer (i))
+                            if (holds ((::Window) other->getNativeHandle()))
+                                return KeysAre::free;
+
+                    ::Time lastInput = 0;
+                    const bool noted = lastUserInput (display, focusedPath, lastInput);
+
+                    if (noted && (juce::int32) (lastInput - dialogEnded) >= 0)
+                        return KeysAre::taken;
+
+                    const bool holdsEditor = focusedPath.back() == ownPath.back();
+                    return holdsEditor || noted ? KeysAre::free : KeysAre::taken;
+                }();
+
+                handOnQueuedEvents();
+                return result;
+            }
+
+        private:
+            static ::Display* getDisplay()
+            {
+                auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+                return windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+            }
+
+            // The server's time now: a property changed on a window of our
+            // own comes back stamped with it (0 when it does not).
+            static ::Time serverTime (::Display* display)
+            {
+                auto* x = juce::X11Symbols::getInstance();
+                XSetWindowAttributes attributes {};
+                attributes.event_mask = PropertyChangeMask;
+                const auto window = x->xCreateWindow (display, x->xDefaultRootWindow (display), -1, -1, 1, 1, 0, 0,
+                                                      InputOnly, nullptr, CWEventMask, &attributes);
+                x->xChangeProperty (display, window, XA_WM_NAME, XA_STRING, 8, PropModeAppend, nullptr, 0);
+                x->xSync (display, False);
+
+                XEvent event {};
+                const bool stamped = x->xCheckWindowEvent (display, window, PropertyChangeMask, &event);
+                x->xDestroyWindow (display, window);
+                return stamped ? event.xproperty.time : 0;
+            }
+
+            // window and each window that holds it, up to the top-level one
+            // (the root's child); false when a window went meanwhile.
+            static bool pathToRoot (::Display* display, ::Window window, std::vector<::Window>& path)
+            {
+                auto* x = juce::X11Symbols::getInstance();
+
+                for (int depth = 0; depth < 64; ++depth)
+                {
+                    ::Window root = 0, parent = 0;
+                    ::Window* children = nullptr;
+                    unsigned int count = 0;
+
+                    if (x->xQueryTree (display, window, &root, &parent, &children, &count) == 0)
+                        return false;
+
+                    if (children != nullptr)
+                        x->xFree (children);
+
+                    path.push_back (window);
+
+                    if (parent == root || parent == 0)
+                        return true;
+
+                    window = parent;
+                }
+
+                return false;
+            }
+
+            // The latest user's time noted on the windows of path, on each
+            // window itself or on the window it names for it.
+            bool lastUserInput (::Display* display, const std::vector<::Window>& path, ::Time& latest) const
+            {
+                bool noted = false;
+
+                const auto read = [&] (::Window window, Atom property, Atom type, ::Time& value)
+                {
+                    juce::XWindowSystemUtilities::GetXProperty prop (display, window, property, 0, 1, false, type);
+
+                    if (! prop.success || prop.data == nullptr || prop.numItems < 1 || prop.actualFormat != 32)
+                        return false;
+
+                    unsigned long item = 0;
+                    std::memcpy (&item, prop.data, sizeof (item));
+                    value = (::Time) item;
+                    return true;
+                };
+
+                const auto note = [&] (::Window window)
+                {
+                    ::Time time = 0;
+
+                    if (userTime != None && read (window, userTime, XA_CARDINAL, time)
+                         && (! noted || (juce::int32) (time - latest) > 0))
+                    {
+                        latest = time;
+                        noted = true;
+                    }
+                };
+
+                for (auto window : path)
+                {
+                    note (window);
+
+                    ::Time named = 0;
+
+                    if (userTimeWindow != None && read (window, userTimeWindow, XA_WINDOW, named) && named != 0)
+                        note ((::Window) named);
+                }
+
+                return noted;
+            }
+
+            Atom userTime = None, userTimeWindow = None;
+            ::Time dialogEnded = 0;
+        };
+       #elif JUCE_WINDOWS
+        // As a dialog's window goes, Windows activates a window of its own
+        // choice, mostly the one that holds the editor. A control of the host
+        // that has the keys, or another application, was chosen by the user.
+        class KeysLook
+        {
+        public:
+            KeysAre where (const juce::Component& component) const
+            {
+                auto* peer = component.getPeer();
+
+                if (peer == nullptr)
+                    return KeysAre::taken;
+
+                const auto own = (HWND) peer->getNativeHandle();
+                const auto holds = [] (HWND outer, HWND inner) { return outer == inner || IsChild (outer, inner); };
+                const auto foreground = GetForegroundWindow();
+
+                if (foreground == nullptr)
+                    return KeysAre::free;
+
+                DWORD process = 0;
+                GetWindowThreadProcessId (foreground, &process);
+
+                if (process != GetCurrentProcessId())
+                    return KeysAre::taken;
+
+                const auto focused = GetFocus();   // the keys of this thread's windows
+
+                if (focused != nullptr && holds (own, focused))
+                    return component.hasKeyboardFocus (false) ? KeysAre::here : KeysAre::free;
+
+                for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+                    if (auto* other = juce::ComponentPeer::getPeer (i))
+                        if (focused != nullptr && holds ((HWND) other->getNativeHandle(), focused))
+                            return KeysAre::free;
+
+                const auto holdingEditor = GetAncestor (own, GA_ROOT);
+                return foreground == holdingEditor && (focused == nullptr || focused == holdingEditor) ? KeysAre::free
+                                                                                                      : KeysAre::taken;
+            }
+        };
+       #else
+        class KeysLook
+        {
+        public:
+            KeysAre where (const juce::Component& component) const
+            {
+                return component.hasKeyboardFocus (false) ? KeysAre::here : KeysAre::free;
+            }
+        };
+       #endif
+
+        // Once a dialog has closed: gives the keyboard back to a component,
+        // unless someone has it already, and answers the window manager's
+        // moves for keyboardReturnMs; then deletes itself (or goes with
+        // JUCE's other objects when JUCE shuts down first).
         class KeyboardReturn : public juce::DeletedAtShutdown,
                                private juce::Timer
         {
         public:
-            explicit KeyboardReturn (juce::Component& c)
-                : component (&c), end (juce::Time::getMillisecondCounter() + (juce::uint32) keyboardReturnMs)
+            static void start (juce::Component& c)
             {
-                giveKeyboardFocus (c);
-                startTimer (40);
+                auto* watch = new KeyboardReturn (c);
+
+                if (watch->giveBack())
+                    watch->startTimer (40);
+                else
+                    delete watch;
             }
 
         private:
-            void timerCallback() override
+            explicit KeyboardReturn (juce::Component& c)
+                : component (&c), end (juce::Time::getMillisecondCounter() + (juce::uint32) keyboardReturnMs)
             {
-                auto* focused = juce::Component::getCurrentlyFocusedComponent();
-                const bool movedOn = focused != nullptr && focused != component.getComponent();
+            }
 
-                if (component == nullptr || movedOn || juce::Time::getMillisecondCounter() >= end)
+            // False once the keys are someone else's.
+            bool giveBack()
+            {
+                if (component == nullptr || ! component->isShowing())
+                    return false;
+
+                auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+                if (focused != nullptr && focused != component.getComponent())
+                    return false;
+
+                switch (keys.where (*component))
                 {
-                    delete this;
-                    return;
+                    case KeysAre::taken:   return false;
+                    case KeysAre::free:    giveKeyboardFocus (*component); return true;
+                    case KeysAre::here:
+                    case KeysAre::unsure:  return true;
                 }
 
-                giveKeyboardFocus (*component);
+                return false;
+            }
+
+            void timerCallback() override
+            {
+                if (juce::Time::getMillisecondCounter() >= end || ! giveBack())
+                    delete this;
             }
 
             juce::Component::SafePointer<juce::Component> component;
             const juce::uint32 end;
+            const KeysLook keys;
         };
     }
 
     void returnKeyboardFocus (juce::Component& component)
     {
         if (component.isShowing())
-            new KeyboardReturn (component);
+            KeyboardReturn::start (component);
     }
 
     void giveKeyboardFocus (juce::Component& component)

@@ -42,10 +42,12 @@ namespace NativeWindows
     void giveKeyboardFocus (juce::Component& component);
 
     // After a window of the plug-in's own (a file dialog) has closed: gives
-    // component the keyboard now, and again whenever the window system takes
-    // it away within the next keyboardReturnMs (a window manager gives the
-    // focus to a window of its choice once the closed one has gone), unless
-    // another component of the plug-in has taken the keyboard meanwhile.
+    // component the keyboard, unless it is already in a window someone chose
+    // or with another component of the plug-in. For keyboardReturnMs it then
+    // gives it back again when the window system moves it where a window
+    // manager puts it as the closed window goes (nowhere, or the host's
+    // window that holds the editor, or a window of the host where nobody
+    // pressed a key or button since); a window the user chose keeps it.
     void returnKeyboardFocus (juce::Component& component);
 
     constexpr int keyboardReturnMs = 600;

@@ -37,6 +37,18 @@ namespace testing_support
         // window that has just been mapped.
         void focus (unsigned long window);
 
+        // The window that has the keyboard focus (0 for none, 1 for the
+        // window under the pointer).
+        unsigned long focusedWindow() const;
+
+        // The X server's time now, as the server stamps events.
+        unsigned long serverTime();
+
+        // Notes time on a window as its user's last input in it, as GTK and
+        // Qt do on every press of a key or a mouse button (EWMH's
+        // _NET_WM_USER_TIME).
+        void setUserTime (unsigned long window, unsigned long time);
+
         // Any client's windows. These ask only about windows known to exist
         // (they are looked up in their parents' lists first), so they never
         // cause an X error themselves.
@@ -84,6 +96,28 @@ namespace testing_support
         std::vector<unsigned long> focused;   // in the order it focused them
 
         JUCE_DECLARE_NON_COPYABLE (TestWindowManager)
+    };
+
+    // A host's own top-level window as toolkits keep theirs: a press of the
+    // mouse in it gives it the keyboard focus and is noted on it as its user's
+    // last input (see setUserTime). Mapped on construction, at bounds; it
+    // serves its connection from JUCE's message loop.
+    class TestHostWindow
+    {
+    public:
+        explicit TestHostWindow (juce::Rectangle<int> bounds);
+        ~TestHostWindow();
+
+        unsigned long window() const noexcept   { return handle; }
+        bool hasKeyboardFocus() const           { return connection.focusedWindow() == handle; }
+
+    private:
+        void serve();
+
+        XTestConnection connection;
+        unsigned long handle = 0;
+
+        JUCE_DECLARE_NON_COPYABLE (TestHostWindow)
     };
 
     // Plays a host's X error handler: every X error of the process that
