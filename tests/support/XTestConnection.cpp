@@ -163,6 +163,36 @@ namespace testing_support
         return false;
     }
 
+    bool XTestConnection::hasKeyboardFocusIn (unsigned long window) const
+    {
+        auto* d = asDisplay (display);
+        Window focused = 0;
+        int revertTo = 0;
+        XGetInputFocus (d, &focused, &revertTo);
+
+        // Up from the focused window, which exists; a window that goes
+        // meanwhile ends the walk (its error goes to the process's handler).
+        for (Window w = focused; w != None && w != PointerRoot && w != DefaultRootWindow (d);)
+        {
+            if (w == window)
+                return true;
+
+            Window rootWindow = 0, parent = 0;
+            Window* list = nullptr;
+            unsigned int count = 0;
+
+            if (XQueryTree (d, w, &rootWindow, &parent, &list, &count) == 0)
+                return false;
+
+            if (list != nullptr)
+                XFree (list);
+
+            w = parent;
+        }
+
+        return false;
+    }
+
     bool XTestConnection::isTopLevel (unsigned long window) const
     {
         return isChildOf (window, root());

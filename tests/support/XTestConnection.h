@@ -58,6 +58,9 @@ namespace testing_support
         bool isTopLevel (unsigned long window) const;
         bool isChildOf (unsigned long window, unsigned long parent) const;
 
+        // Whether the keyboard focus is on window or on a window inside it.
+        bool hasKeyboardFocusIn (unsigned long window) const;
+
         // Only for windows that exist.
         bool isMapped (unsigned long window) const;
         juce::Rectangle<int> bounds (unsigned long window) const;
