@@ -197,19 +197,21 @@ namespace NativeWindows
         {
             here,     // with the component, in its window
             free,     // nowhere, in a window of the plug-in, or where the window manager put them
-            taken,    // in a window someone chose, or with another component of the plug-in
-            unsure    // the window that had them was going: look again
+            taken,    // in a window someone chose
+            unsure    // in a window that tells nothing of its user, or going: left there, looked at again
         };
 
        #if JUCE_LINUX || JUCE_BSD
         // As a dialog's window goes, the window manager gives the focus to a
-        // window of its own choice: none, the host's window that holds the
-        // editor, or another window of the host. A window the user chose has
+        // window of its own choice: none (or a window of its own off the
+        // screen), the host's window that holds the editor, or another window
+        // of the host. A window the user chose has
         // had a press of a key or a button since the dialog ended, and
         // toolkits note each press on their top-level window as its user's
         // last time (EWMH's _NET_WM_USER_TIME); the window manager's choice
-        // leaves that time as it was. A window that notes no time is taken
-        // for the user's choice, unless it holds the editor.
+        // leaves that time as it was. A window whose toolkit notes no presses
+        // (or the frame of a window that went) keeps the keys while the look
+        // goes on, unless it holds the editor.
         class KeysLook
         {
         public:
@@ -257,6 +259,12 @@ namespace NativeWindows
                     if (! pathToRoot (display, focused, focusedPath) || ! pathToRoot (display, own, ownPath))
                         return KeysAre::unsure;
 
+                    // A window nobody can see: where window managers put the
+                    // focus when they give it to no window (openbox's and
+                    // mutter's lie off the screen).
+                    if (! isOnTheScreen (display, focusedPath.back()))
+                        return KeysAre::free;
+
                     const auto holds = [&] (::Window w) { return std::find (focusedPath.begin(), focusedPath.end(), w) != focusedPath.end(); };
 
                     if (holds (own))
@@ -267,14 +275,13 @@ namespace NativeWindows
                             if (holds ((::Window) other->getNativeHandle()))
                                 return KeysAre::free;
 
-                    ::Time lastInput = 0;
-                    const bool noted = lastUserInput (display, focusedPath, lastInput);
+                    const auto presses = pressesIn (display, focusedPath);
 
-                    if (noted && (juce::int32) (lastInput - dialogEnded) >= 0)
+                    if (presses.pressed && (juce::int32) (presses.last - dialogEnded) >= 0)
                         return KeysAre::taken;
 
                     const bool holdsEditor = focusedPath.back() == ownPath.back();
-                    return holdsEditor || noted ? KeysAre::free : KeysAre::taken;
+                    return holdsEditor || presses.noted ? KeysAre::free : KeysAre::unsure;
                 }();
 
                 handOnQueuedEvents();
@@ -335,11 +342,32 @@ namespace NativeWindows
                 return false;
             }
 
-            // The latest user's time noted on the windows of path, on each
-            // window itself or on the window it names for it.
-            bool lastUserInput (::Display* display, const std::vector<::Window>& path, ::Time& latest) const
+            static bool isOnTheScreen (::Display* display, ::Window topLevel)
             {
-                bool noted = false;
+                auto* x = juce::X11Symbols::getInstance();
+                XWindowAttributes window {}, root {};
+
+                if (x->xGetWindowAttributes (display, topLevel, &window) == 0
+                     || x->xGetWindowAttributes (display, window.root, &root) == 0)
+                    return true;
+
+                return window.x + window.width > 0 && window.y + window.height > 0
+                        && window.x < root.width && window.y < root.height;
+            }
+
+            // What the toolkit of the windows of path notes of its user's
+            // presses: on each window itself or on the window it names for
+            // them. A toolkit that names such a window notes every press,
+            // though it may have noted none yet.
+            struct Presses
+            {
+                bool noted = false, pressed = false;
+                ::Time last = 0;
+            };
+
+            Presses pressesIn (::Display* display, const std::vector<::Window>& path) const
+            {
+                Presses presses;
 
                 const auto read = [&] (::Window window, Atom property, Atom type, ::Time& value)
                 {
@@ -358,12 +386,13 @@ namespace NativeWindows
                 {
                     ::Time time = 0;
 
-                    if (userTime != None && read (window, userTime, XA_CARDINAL, time)
-                         && (! noted || (juce::int32) (time - latest) > 0))
-                    {
-                        latest = time;
-                        noted = true;
-                    }
+                    if (userTime == None || ! read (window, userTime, XA_CARDINAL, time))
+                        return;
+
+                    if (! presses.pressed || (juce::int32) (time - presses.last) > 0)
+                        presses.last = time;
+
+                    presses.noted = presses.pressed = true;
                 };
 
                 for (auto window : path)
@@ -373,10 +402,13 @@ namespace NativeWindows
                     ::Time named = 0;
 
                     if (userTimeWindow != None && read (window, userTimeWindow, XA_WINDOW, named) && named != 0)
+                    {
+                        presses.noted = true;
                         note ((::Window) named);
+                    }
                 }
 
-                return noted;
+                return presses;
             }
 
             Atom userTime = None, userTimeWindow = None;
@@ -459,15 +491,12 @@ namespace NativeWindows
             {
             }
 
-            // False once the keys are someone else's.
+            // False once the keys are someone else's. (Whatever JUCE counts as
+            // focused as the dialog goes was not chosen: the user was in the
+            // dialog.)
             bool giveBack()
             {
                 if (component == nullptr || ! component->isShowing())
-                    return false;
-
-                auto* focused = juce::Component::getCurrentlyFocusedComponent();
-
-                if (focused != nullptr && focused != component.getComponent())
                     return false;
 
                 switch (keys.where (*component))
@@ -483,7 +512,11 @@ namespace NativeWindows
 
             void timerCallback() override
             {
-                if (juce::Time::getMillisecondCounter() >= end || ! giveBack())
+                // Another component of the plug-in took the keys meanwhile.
+                auto* focused = juce::Component::getCurrentlyFocusedComponent();
+                const bool movedOn = focused != nullptr && focused != component.getComponent();
+
+                if (movedOn || juce::Time::getMillisecondCounter() >= end || ! giveBack())
                     delete this;
             }
 

@@ -277,13 +277,13 @@ TEST (RealXInput, ComputerKeysNoLongerTakenBackFromAHostWindowClickedAfterTheFil
 // host. The keys come back to the editor from there, unless the user has
 // pressed a key or a button in that window since the dialog ended (toolkits
 // note the time of each press on their windows), or it is another window
-// that tells nothing of its user. (The dialog here is answered from a script;
+// whose toolkit notes no presses. (The dialog here is answered from a script;
 // the test plays the window manager, and the editor sits in a window of the
 // host, as hosts hold it.)
 TEST (RealXInput, ComputerKeysNoLongerTakenBackAfterADialogFromAWindowTheUserChose)
 {
     enum class Target { nothing, windowHoldingTheEditor, otherHostWindow };
-    enum class UserTime { none, beforeTheDialogEnded, afterTheDialogEnded };
+    enum class UserTime { none, notedNoneYet, beforeTheDialogEnded, afterTheDialogEnded };
 
     struct Case
     {
@@ -301,6 +301,7 @@ TEST (RealXInput, ComputerKeysNoLongerTakenBackAfterADialogFromAWindowTheUserCho
         { "the window that holds the editor, pressed in since the dialog",  Target::windowHoldingTheEditor, UserTime::afterTheDialogEnded,   false },
         { "another window, pressed in before the dialog",                   Target::otherHostWindow,        UserTime::beforeTheDialogEnded,  true  },
         { "another window, pressed in since the dialog",                    Target::otherHostWindow,        UserTime::afterTheDialogEnded,   false },
+        { "another window that notes presses, none yet",                    Target::otherHostWindow,        UserTime::notedNoneYet,          true  },
         { "another window that notes no presses",                           Target::otherHostWindow,        UserTime::none,                  false },
     };
 
@@ -329,6 +330,9 @@ TEST (RealXInput, ComputerKeysNoLongerTakenBackAfterADialogFromAWindowTheUserCho
         const auto target = c.target == Target::nothing ? host.root()
                           : c.target == Target::windowHoldingTheEditor ? holder : other;
 
+        if (c.userTime == UserTime::notedNoneYet)
+            host.setUserTimeWindow (target, host.createWindow ({ -100, -100, 1, 1 }));
+
         if (c.userTime == UserTime::beforeTheDialogEnded)
         {
             host.setUserTime (target, host.serverTime());
@@ -352,7 +356,12 @@ TEST (RealXInput, ComputerKeysNoLongerTakenBackAfterADialogFromAWindowTheUserCho
         });
 
         ASSERT_TRUE (pumpUntil ([&] { return ended; }));
-        pumpMessages (NativeWindows::keyboardReturnMs + 300);
+
+        // Keys that stay away stay for as long as the plug-in looks.
+        if (c.keysComeBack)
+            pumpUntil ([&] { return editor.getPeer()->isFocused(); });
+        else
+            pumpMessages (NativeWindows::keyboardReturnMs + 200);
 
         EXPECT_EQ (editor.getPeer()->isFocused(), c.keysComeBack)
             << "the window system's focus is on 0x" << juce::String::toHexString ((juce::int64) host.focusedWindow());

@@ -125,6 +125,15 @@ namespace testing_support
         XSync (d, False);
     }
 
+    void XTestConnection::setUserTimeWindow (unsigned long window, unsigned long timeWindow)
+    {
+        auto* d = asDisplay (display);
+        const long value = (long) timeWindow;
+        XChangeProperty (d, window, XInternAtom (d, "_NET_WM_USER_TIME_WINDOW", False), XA_WINDOW, 32,
+                         PropModeReplace, reinterpret_cast<const unsigned char*> (&value), 1);
+        XSync (d, False);
+    }
+
     //==============================================================================
     unsigned long XTestConnection::root() const
     {

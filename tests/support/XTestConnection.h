@@ -49,6 +49,11 @@ namespace testing_support
         // _NET_WM_USER_TIME).
         void setUserTime (unsigned long window, unsigned long time);
 
+        // Names the window that carries a window's user time, as GTK and Qt
+        // name one on their top-level windows before any press is noted
+        // (EWMH's _NET_WM_USER_TIME_WINDOW).
+        void setUserTimeWindow (unsigned long window, unsigned long timeWindow);
+
         // Any client's windows. These ask only about windows known to exist
         // (they are looked up in their parents' lists first), so they never
         // cause an X error themselves.
