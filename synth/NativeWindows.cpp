@@ -196,9 +196,10 @@ namespace NativeWindows
         enum class KeysAre
         {
             here,     // with the component, in its window
-            free,     // nowhere, in a window of the plug-in, or where the window manager put them
+            free,     // nowhere, or where the window manager put them
             taken,    // in a window someone chose
-            unsure    // in a window that tells nothing of its user, or going: left there, looked at again
+            unsure    // in another window of the plug-in, in one that tells nothing of its user,
+                      // or in one that was going: left there, looked at again
         };
 
        #if JUCE_LINUX || JUCE_BSD
@@ -270,10 +271,11 @@ namespace NativeWindows
                     if (holds (own))
                         return component.hasKeyboardFocus (false) ? KeysAre::here : KeysAre::free;
 
+                    // Another window of the plug-in (its librarian, say).
                     for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
                         if (auto* other = juce::ComponentPeer::getPeer (i))
                             if (holds ((::Window) other->getNativeHandle()))
-                                return KeysAre::free;
+                                return KeysAre::unsure;
 
                     const auto presses = pressesIn (display, focusedPath);
 
@@ -449,7 +451,7 @@ namespace NativeWindows
                 for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
                     if (auto* other = juce::ComponentPeer::getPeer (i))
                         if (focused != nullptr && holds ((HWND) other->getNativeHandle(), focused))
-                            return KeysAre::free;
+                            return KeysAre::unsure;
 
                 const auto holdingEditor = GetAncestor (own, GA_ROOT);
                 return foreground == holdingEditor && (focused == nullptr || focused == holdingEditor) ? KeysAre::free
@@ -487,13 +489,13 @@ namespace NativeWindows
 
         private:
             explicit KeyboardReturn (juce::Component& c)
-                : component (&c), end (juce::Time::getMillisecondCounter() + (juce::uint32) keyboardReturnMs)
+                : component (&c),
+                  focusedAsTheDialogWent (juce::Component::getCurrentlyFocusedComponent()),
+                  end (juce::Time::getMillisecondCounter() + (juce::uint32) keyboardReturnMs)
             {
             }
 
-            // False once the keys are someone else's. (Whatever JUCE counts as
-            // focused as the dialog goes was not chosen: the user was in the
-            // dialog.)
+            // False once the keys are someone else's.
             bool giveBack()
             {
                 if (component == nullptr || ! component->isShowing())
@@ -513,14 +515,17 @@ namespace NativeWindows
             void timerCallback() override
             {
                 // Another component of the plug-in took the keys meanwhile.
+                // (Whatever JUCE counted as focused as the dialog went was not
+                // chosen: the user was in the dialog.)
                 auto* focused = juce::Component::getCurrentlyFocusedComponent();
-                const bool movedOn = focused != nullptr && focused != component.getComponent();
+                const bool movedOn = focused != nullptr && focused != component.getComponent()
+                                      && focused != focusedAsTheDialogWent.getComponent();
 
                 if (movedOn || juce::Time::getMillisecondCounter() >= end || ! giveBack())
                     delete this;
             }
 
-            juce::Component::SafePointer<juce::Component> component;
+            juce::Component::SafePointer<juce::Component> component, focusedAsTheDialogWent;
             const juce::uint32 end;
             const KeysLook keys;
         };

@@ -273,16 +273,17 @@ TEST (RealXInput, ComputerKeysNoLongerTakenBackFromAHostWindowClickedAfterTheFil
 }
 
 // Where a window manager may put the keyboard focus as a dialog's window goes:
-// nowhere, the host's window that holds the editor, or another window of the
-// host. The keys come back to the editor from there, unless the user has
-// pressed a key or a button in that window since the dialog ended (toolkits
-// note the time of each press on their windows), or it is another window
-// whose toolkit notes no presses. (The dialog here is answered from a script;
+// nowhere (or a window of its own, off the screen), the host's window that
+// holds the editor, or another window of the host. The keys come back to the
+// editor from there, unless the user has pressed a key or a button in that
+// window since the dialog ended (toolkits note the time of each press on
+// their windows), or it is another window whose toolkit notes no presses, or
+// another window of the plug-in. (The dialog here is answered from a script;
 // the test plays the window manager, and the editor sits in a window of the
 // host, as hosts hold it.)
 TEST (RealXInput, ComputerKeysNoLongerTakenBackAfterADialogFromAWindowTheUserChose)
 {
-    enum class Target { nothing, windowHoldingTheEditor, otherHostWindow };
+    enum class Target { nothing, offTheScreen, windowHoldingTheEditor, otherHostWindow, otherPluginWindow };
     enum class UserTime { none, notedNoneYet, beforeTheDialogEnded, afterTheDialogEnded };
 
     struct Case
@@ -296,6 +297,7 @@ TEST (RealXInput, ComputerKeysNoLongerTakenBackAfterADialogFromAWindowTheUserCho
     const Case cases[] =
     {
         { "nothing has the focus",                                          Target::nothing,                UserTime::none,                  true  },
+        { "a window off the screen (a window manager's own)",               Target::offTheScreen,           UserTime::none,                  true  },
         { "the window that holds the editor",                               Target::windowHoldingTheEditor, UserTime::none,                  true  },
         { "the window that holds the editor, pressed in before the dialog", Target::windowHoldingTheEditor, UserTime::beforeTheDialogEnded,  true  },
         { "the window that holds the editor, pressed in since the dialog",  Target::windowHoldingTheEditor, UserTime::afterTheDialogEnded,   false },
@@ -303,6 +305,7 @@ TEST (RealXInput, ComputerKeysNoLongerTakenBackAfterADialogFromAWindowTheUserCho
         { "another window, pressed in since the dialog",                    Target::otherHostWindow,        UserTime::afterTheDialogEnded,   false },
         { "another window that notes presses, none yet",                    Target::otherHostWindow,        UserTime::notedNoneYet,          true  },
         { "another window that notes no presses",                           Target::otherHostWindow,        UserTime::none,                  false },
+        { "another window of the plug-in (its librarian, say)",             Target::otherPluginWindow,      UserTime::none,                  false },
     };
 
     for (const auto& c : cases)
@@ -316,8 +319,17 @@ TEST (RealXInput, ComputerKeysNoLongerTakenBackAfterADialogFromAWindowTheUserCho
         auto& editor = plugin.window->editor();
         const auto holder = host.createWindow ({ 700, 300, editor.getWidth(), editor.getHeight() });
         const auto other = host.createWindow ({ 40, 40, 300, 200 });
+        const auto offTheScreen = host.createWindow ({ -100, -100, 1, 1 });
         host.map (holder);
         host.map (other);
+        host.map (offTheScreen);
+
+        juce::Component pluginWindow;
+        pluginWindow.setBounds (40, 300, 300, 200);
+        pluginWindow.addToDesktop (0);
+        pluginWindow.setVisible (true);
+        const auto pluginWindowHandle = (unsigned long) pluginWindow.getPeer()->getNativeHandle();
+        pumpUntil ([&] { return host.isMapped (pluginWindowHandle); });
         const auto styleFlags = editor.getPeer()->getStyleFlags();
         editor.removeFromDesktop();
         editor.addToDesktop (styleFlags, reinterpret_cast<void*> (holder));
@@ -328,7 +340,9 @@ TEST (RealXInput, ComputerKeysNoLongerTakenBackAfterADialogFromAWindowTheUserCho
         ASSERT_TRUE (pumpUntil ([&] { return strip.hasKeyboardFocus (false) && editor.getPeer()->isFocused(); }));
 
         const auto target = c.target == Target::nothing ? host.root()
-                          : c.target == Target::windowHoldingTheEditor ? holder : other;
+                          : c.target == Target::offTheScreen ? offTheScreen
+                          : c.target == Target::windowHoldingTheEditor ? holder
+                          : c.target == Target::otherPluginWindow ? pluginWindowHandle : other;
 
         if (c.userTime == UserTime::notedNoneYet)
             host.setUserTimeWindow (target, host.createWindow ({ -100, -100, 1, 1 }));
@@ -370,6 +384,7 @@ TEST (RealXInput, ComputerKeysNoLongerTakenBackAfterADialogFromAWindowTheUserCho
             EXPECT_TRUE (strip.hasKeyboardFocus (false)) << "the keys went to " << whoHasTheKeys();
 
         editor.removeFromDesktop();
+        host.destroy (offTheScreen);
         host.destroy (other);
         host.destroy (holder);
     }
