@@ -206,13 +206,13 @@ namespace NativeWindows
         // As a dialog's window goes, the window manager gives the focus to a
         // window of its own choice: none (or a window of its own off the
         // screen), the host's window that holds the editor, or another window
-        // of the host. A window the user chose has
-        // had a press of a key or a button since the dialog ended, and
-        // toolkits note each press on their top-level window as its user's
-        // last time (EWMH's _NET_WM_USER_TIME); the window manager's choice
-        // leaves that time as it was. A window whose toolkit notes no presses
-        // (or the frame of a window that went) keeps the keys while the look
-        // goes on, unless it holds the editor.
+        // of the host. A window the user chose has had a press of a key or a
+        // button since the dialog ended, and toolkits note each press on
+        // their top-level window as its user's last time (EWMH's
+        // _NET_WM_USER_TIME); the window manager's choice leaves that time as
+        // it was. A window whose toolkit notes no presses (or the frame of a
+        // window that went) keeps the keys while the look goes on, unless it
+        // holds the editor.
         class KeysLook
         {
         public:
