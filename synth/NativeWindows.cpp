@@ -527,7 +527,7 @@ namespace NativeWindows
 
             juce::Component::SafePointer<juce::Component> component, focusedAsTheDialogWent;
             const juce::uint32 end;
-            const KeysLook keys;
+            KeysLook keys;
         };
     }
 
