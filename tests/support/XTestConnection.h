@@ -41,6 +41,10 @@ namespace testing_support
         // window under the pointer).
         unsigned long focusedWindow() const;
 
+        // Whether the keyboard focus is on window or on a window inside it
+        // (a window that goes meanwhile is answered with an X error).
+        bool hasKeyboardFocusIn (unsigned long window) const;
+
         // The X server's time now, as the server stamps events.
         unsigned long serverTime();
 
@@ -62,9 +66,6 @@ namespace testing_support
         unsigned long root() const;
         bool isTopLevel (unsigned long window) const;
         bool isChildOf (unsigned long window, unsigned long parent) const;
-
-        // Whether the keyboard focus is on window or on a window inside it.
-        bool hasKeyboardFocusIn (unsigned long window) const;
 
         // Only for windows that exist.
         bool isMapped (unsigned long window) const;
@@ -117,7 +118,6 @@ namespace testing_support
         ~TestHostWindow();
 
         unsigned long window() const noexcept   { return handle; }
-        bool hasKeyboardFocus() const           { return connection.focusedWindow() == handle; }
 
     private:
         void serve();
