@@ -69,8 +69,14 @@ namespace
             question->addButton ("Yes", 1, KeyPress (KeyPress::returnKey));
             question->addButton ("No", 0, KeyPress (KeyPress::escapeKey));
             question->enterModalState (true, ModalCallbackFunction::create ([answer = std::move (answer),
-                                                                            alive = alive] (int result)
+                                                                            alive = alive,
+                                                                            shown = Component::SafePointer<AlertWindow> (question.get())] (int result)
             {
+                // Answered, it leaves the screen (it is deleted with the next
+                // question or its runner).
+                if (shown != nullptr)
+                    shown->setVisible (false);
+
                 // A question closed by deleting its runner answers nobody.
                 if (*alive)
                     answer (result == 1);

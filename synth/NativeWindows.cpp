@@ -10,6 +10,10 @@
  #include <dlfcn.h>
 #endif
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #if JUCE_WINDOWS
  #include <windows.h>
 #endif
@@ -217,44 +221,350 @@ namespace NativeWindows
 
     namespace
     {
-        // Looks after the keyboard for a moment once a dialog has closed,
-        // then deletes itself (or goes with JUCE's other objects when JUCE
-        // shuts down first).
+        // Where the keyboard is, for a component that a closed dialog gives
+        // it back to.
+        enum class KeysAre
+        {
+            here,     // with the component, in its window
+            free,     // nowhere, or where the window manager put them
+            taken,    // in a window someone chose
+            unsure    // in another window of the plug-in, in one that tells nothing of its user,
+                      // or in one that was going: left there, looked at again
+        };
+
+       #if JUCE_LINUX || JUCE_BSD
+        // As a dialog's window goes, the window manager gives the focus to a
+        // window of its own choice: none (or a window of its own off the
+        // screen), the host's window that holds the editor, or another window
+        // of the host. A window the user chose has had a press of a key or a
+        // button since the dialog ended, and toolkits note each press on
+        // their top-level window as its user's last time (EWMH's
+        // _NET_WM_USER_TIME); the window manager's choice leaves that time as
+        // it was. A window whose toolkit notes no presses (or the frame of a
+        // window that went) keeps the keys while the look goes on, unless it
+        // holds the editor.
+        class KeysLook
+        {
+        public:
+            KeysLook()
+            {
+                if (auto* display = getDisplay())
+                {
+                    juce::XWindowSystemUtilities::ScopedXLock xLock;
+                    auto* x = juce::X11Symbols::getInstance();
+                    userTime = juce::XWindowSystem::getInstance()->getAtoms().userTime;
+                    userTimeWindow = x->xInternAtom (display, "_NET_WM_USER_TIME_WINDOW", True);
+                    dialogEnded = serverTime (display);
+                }
+
+                handOnQueuedEvents();
+            }
+
+            KeysAre where (const juce::Component& component) const
+            {
+                auto* peer = component.getPeer();
+                auto* display = getDisplay();
+
+                if (peer == nullptr || display == nullptr)
+                    return KeysAre::taken;
+
+                // A window that goes while it is looked at is answered with an error here.
+                keepXErrorsFromHost();
+
+                const auto result = [&]
+                {
+                    juce::XWindowSystemUtilities::ScopedXLock xLock;
+                    auto* x = juce::X11Symbols::getInstance();
+                    const auto root = x->xDefaultRootWindow (display);
+
+                    ::Window focused = 0;
+                    int revertTo = 0;
+                    x->xGetInputFocus (display, &focused, &revertTo);
+
+                    if (focused == None || focused == PointerRoot || focused == root)
+                        return KeysAre::free;
+
+                    const auto own = (::Window) peer->getNativeHandle();
+                    std::vector<::Window> focusedPath, ownPath;
+
+                    if (! pathToRoot (display, focused, focusedPath) || ! pathToRoot (display, own, ownPath))
+                        return KeysAre::unsure;
+
+                    // A window nobody can see: where window managers put the
+                    // focus when they give it to no window (openbox's and
+                    // mutter's lie off the screen).
+                    if (! isOnTheScreen (display, focusedPath.back()))
+                        return KeysAre::free;
+
+                    const auto holds = [&] (::Window w) { return std::find (focusedPath.begin(), focusedPath.end(), w) != focusedPath.end(); };
+
+                    if (holds (own))
+                        return component.hasKeyboardFocus (false) ? KeysAre::here : KeysAre::free;
+
+                    // Another window of the plug-in (its librarian, say).
+                    for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+                        if (auto* other = juce::ComponentPeer::getPeer (i))
+                            if (holds ((::Window) other->getNativeHandle()))
+                                return KeysAre::unsure;
+
+                    const auto presses = pressesIn (display, focusedPath);
+
+                    if (presses.pressed && (juce::int32) (presses.last - dialogEnded) >= 0)
+                        return KeysAre::taken;
+
+                    const bool holdsEditor = focusedPath.back() == ownPath.back();
+                    return holdsEditor || presses.noted ? KeysAre::free : KeysAre::unsure;
+                }();
+
+                handOnQueuedEvents();
+                return result;
+            }
+
+        private:
+            static ::Display* getDisplay()
+            {
+                auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+                return windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+            }
+
+            // The server's time now: a property changed on a window of our
+            // own comes back stamped with it (0 when it does not).
+            static ::Time serverTime (::Display* display)
+            {
+                auto* x = juce::X11Symbols::getInstance();
+                XSetWindowAttributes attributes {};
+                attributes.event_mask = PropertyChangeMask;
+                const auto window = x->xCreateWindow (display, x->xDefaultRootWindow (display), -1, -1, 1, 1, 0, 0,
+                                                      InputOnly, nullptr, CWEventMask, &attributes);
+                x->xChangeProperty (display, window, XA_WM_NAME, XA_STRING, 8, PropModeAppend, nullptr, 0);
+                x->xSync (display, False);
+
+                XEvent event {};
+                const bool stamped = x->xCheckWindowEvent (display, window, PropertyChangeMask, &event);
+                x->xDestroyWindow (display, window);
+                return stamped ? event.xproperty.time : 0;
+            }
+
+            // window and each window that holds it, up to the top-level one
+            // (the root's child); false when a window went meanwhile.
+            static bool pathToRoot (::Display* display, ::Window window, std::vector<::Window>& path)
+            {
+                auto* x = juce::X11Symbols::getInstance();
+
+                for (int depth = 0; depth < 64; ++depth)
+                {
+                    ::Window root = 0, parent = 0;
+                    ::Window* children = nullptr;
+                    unsigned int count = 0;
+
+                    if (x->xQueryTree (display, window, &root, &parent, &children, &count) == 0)
+                        return false;
+
+                    if (children != nullptr)
+                        x->xFree (children);
+
+                    path.push_back (window);
+
+                    if (parent == root || parent == 0)
+                        return true;
+
+                    window = parent;
+                }
+
+                return false;
+            }
+
+            static bool isOnTheScreen (::Display* display, ::Window topLevel)
+            {
+                auto* x = juce::X11Symbols::getInstance();
+                XWindowAttributes window {}, root {};
+
+                if (x->xGetWindowAttributes (display, topLevel, &window) == 0
+                     || x->xGetWindowAttributes (display, window.root, &root) == 0)
+                    return true;
+
+                return window.x + window.width > 0 && window.y + window.height > 0
+                        && window.x < root.width && window.y < root.height;
+            }
+
+            // What the toolkit of the windows of path notes of its user's
+            // presses: on each window itself or on the window it names for
+            // them. A toolkit that names such a window notes every press,
+            // though it may have noted none yet.
+            struct Presses
+            {
+                bool noted = false, pressed = false;
+                ::Time last = 0;
+            };
+
+            Presses pressesIn (::Display* display, const std::vector<::Window>& path) const
+            {
+                Presses presses;
+
+                const auto read = [&] (::Window window, Atom property, Atom type, ::Time& value)
+                {
+                    juce::XWindowSystemUtilities::GetXProperty prop (display, window, property, 0, 1, false, type);
+
+                    if (! prop.success || prop.data == nullptr || prop.numItems < 1 || prop.actualFormat != 32)
+                        return false;
+
+                    unsigned long item = 0;
+                    std::memcpy (&item, prop.data, sizeof (item));
+                    value = (::Time) item;
+                    return true;
+                };
+
+                const auto note = [&] (::Window window)
+                {
+                    ::Time time = 0;
+
+                    if (userTime == None || ! read (window, userTime, XA_CARDINAL, time))
+                        return;
+
+                    if (! presses.pressed || (juce::int32) (time - presses.last) > 0)
+                        presses.last = time;
+
+                    presses.noted = presses.pressed = true;
+                };
+
+                for (auto window : path)
+                {
+                    note (window);
+
+                    ::Time named = 0;
+
+                    if (userTimeWindow != None && read (window, userTimeWindow, XA_WINDOW, named) && named != 0)
+                    {
+                        presses.noted = true;
+                        note ((::Window) named);
+                    }
+                }
+
+                return presses;
+            }
+
+            Atom userTime = None, userTimeWindow = None;
+            ::Time dialogEnded = 0;
+        };
+       #elif JUCE_WINDOWS
+        // As a dialog's window goes, Windows activates a window of its own
+        // choice, mostly the one that holds the editor. A control of the host
+        // that has the keys, or another application, was chosen by the user.
+        class KeysLook
+        {
+        public:
+            KeysAre where (const juce::Component& component) const
+            {
+                auto* peer = component.getPeer();
+
+                if (peer == nullptr)
+                    return KeysAre::taken;
+
+                const auto own = (HWND) peer->getNativeHandle();
+                const auto holds = [] (HWND outer, HWND inner) { return outer == inner || IsChild (outer, inner); };
+                const auto foreground = GetForegroundWindow();
+
+                if (foreground == nullptr)
+                    return KeysAre::free;
+
+                DWORD process = 0;
+                GetWindowThreadProcessId (foreground, &process);
+
+                if (process != GetCurrentProcessId())
+                    return KeysAre::taken;
+
+                const auto focused = GetFocus();   // the keys of this thread's windows
+
+                if (focused != nullptr && holds (own, focused))
+                    return component.hasKeyboardFocus (false) ? KeysAre::here : KeysAre::free;
+
+                for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+                    if (auto* other = juce::ComponentPeer::getPeer (i))
+                        if (focused != nullptr && holds ((HWND) other->getNativeHandle(), focused))
+                            return KeysAre::unsure;
+
+                const auto holdingEditor = GetAncestor (own, GA_ROOT);
+                return foreground == holdingEditor && (focused == nullptr || focused == holdingEditor) ? KeysAre::free
+                                                                                                      : KeysAre::taken;
+            }
+        };
+       #else
+        class KeysLook
+        {
+        public:
+            KeysAre where (const juce::Component& component) const
+            {
+                return component.hasKeyboardFocus (false) ? KeysAre::here : KeysAre::free;
+            }
+        };
+       #endif
+
+        // Once a dialog has closed: gives the keyboard back to a component,
+        // unless someone has it already, and answers the window manager's
+        // moves for keyboardReturnMs; then deletes itself (or goes with
+        // JUCE's other objects when JUCE shuts down first).
         class KeyboardReturn : public juce::DeletedAtShutdown,
                                private juce::Timer
         {
         public:
-            explicit KeyboardReturn (juce::Component& c)
-                : component (&c), end (juce::Time::getMillisecondCounter() + (juce::uint32) keyboardReturnMs)
+            static void start (juce::Component& c)
             {
-                giveKeyboardFocus (c);
-                startTimer (40);
+                auto* watch = new KeyboardReturn (c);
+
+                if (watch->giveBack())
+                    watch->startTimer (40);
+                else
+                    delete watch;
             }
 
         private:
-            void timerCallback() override
+            explicit KeyboardReturn (juce::Component& c)
+                : component (&c),
+                  focusedAsTheDialogWent (juce::Component::getCurrentlyFocusedComponent()),
+                  end (juce::Time::getMillisecondCounter() + (juce::uint32) keyboardReturnMs)
             {
-                auto* focused = juce::Component::getCurrentlyFocusedComponent();
-                const bool movedOn = focused != nullptr && focused != component.getComponent();
-
-                if (component == nullptr || movedOn || juce::Time::getMillisecondCounter() >= end)
-                {
-                    delete this;
-                    return;
-                }
-
-                giveKeyboardFocus (*component);
             }
 
-            juce::Component::SafePointer<juce::Component> component;
+            // False once the keys are someone else's.
+            bool giveBack()
+            {
+                if (component == nullptr || ! component->isShowing())
+                    return false;
+
+                switch (keys.where (*component))
+                {
+                    case KeysAre::taken:   return false;
+                    case KeysAre::free:    giveKeyboardFocus (*component); return true;
+                    case KeysAre::here:
+                    case KeysAre::unsure:  return true;
+                }
+
+                return false;
+            }
+
+            void timerCallback() override
+            {
+                // Another component of the plug-in took the keys meanwhile.
+                // (Whatever JUCE counted as focused as the dialog went was not
+                // chosen: the user was in the dialog.)
+                auto* focused = juce::Component::getCurrentlyFocusedComponent();
+                const bool movedOn = focused != nullptr && focused != component.getComponent()
+                                      && focused != focusedAsTheDialogWent.getComponent();
+
+                if (movedOn || juce::Time::getMillisecondCounter() >= end || ! giveBack())
+                    delete this;
+            }
+
+            juce::Component::SafePointer<juce::Component> component, focusedAsTheDialogWent;
             const juce::uint32 end;
+            KeysLook keys;
         };
     }
 
     void returnKeyboardFocus (juce::Component& component)
     {
         if (component.isShowing())
-            new KeyboardReturn (component);
+            KeyboardReturn::start (component);
     }
 
     void giveKeyboardFocus (juce::Component& component)

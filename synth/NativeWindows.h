@@ -67,10 +67,13 @@ namespace NativeWindows
     void giveKeyboardFocus (juce::Component& component);
 
     // After a window of the plug-in's own (a file dialog) has closed: gives
-    // component the keyboard now, and again whenever the window system takes
-    // it away within the next keyboardReturnMs (a window manager gives the
-    // focus to a window of its choice once the closed one has gone), unless
-    // another component of the plug-in has taken the keyboard meanwhile.
+    // component the keyboard, and for keyboardReturnMs gives it back wherever
+    // a window manager puts it as the closed window goes: nowhere, the host's
+    // window that holds the editor, or another window of the host where
+    // nobody has pressed a key or a button since the dialog ended. The keys
+    // stay in a window the user chose (a press in it, noted by its toolkit),
+    // in a window that tells nothing of its user, in another window of the
+    // plug-in, and with another component of the plug-in that takes them.
     void returnKeyboardFocus (juce::Component& component);
 
     constexpr int keyboardReturnMs = 600;

@@ -33,12 +33,12 @@ namespace testing_support::real_input
         return process.getExitCode() == 0;
     }
 
-    bool clickAt (juce::Point<int> screen)
+    bool clickAt (juce::Point<int> screen, const LoopRunner& runLoop)
     {
-        return xdotool ({ "mousemove", juce::String (screen.x), juce::String (screen.y), "click", "1" });
+        return xdotool ({ "mousemove", juce::String (screen.x), juce::String (screen.y), "click", "1" }, runLoop);
     }
 
-    bool dragOnScreen (juce::Point<int> from, juce::Point<int> to, int steps)
+    bool dragOnScreen (juce::Point<int> from, juce::Point<int> to, int steps, const LoopRunner& runLoop)
     {
         juce::StringArray args { "mousemove", juce::String (from.x), juce::String (from.y), "mousedown", "1" };
 
@@ -51,11 +51,11 @@ namespace testing_support::real_input
         }
 
         args.addArray ({ "mouseup", "1" });
-        return xdotool (args);
+        return xdotool (args, runLoop);
     }
 
-    bool keyDown (const juce::String& key)   { return xdotool ({ "keydown", key }); }
-    bool keyUp (const juce::String& key)     { return xdotool ({ "keyup", key }); }
+    bool keyDown (const juce::String& key, const LoopRunner& runLoop)   { return xdotool ({ "keydown", key }, runLoop); }
+    bool keyUp (const juce::String& key, const LoopRunner& runLoop)     { return xdotool ({ "keyup", key }, runLoop); }
 
     void park()
     {

@@ -18,10 +18,10 @@ namespace testing_support::real_input
     // One xdotool command line; false when it could not run or failed.
     bool xdotool (const juce::StringArray& args, const LoopRunner& runLoop = {});
 
-    bool clickAt (juce::Point<int> screen);
-    bool dragOnScreen (juce::Point<int> from, juce::Point<int> to, int steps = 8);
-    bool keyDown (const juce::String& key);
-    bool keyUp (const juce::String& key);
+    bool clickAt (juce::Point<int> screen, const LoopRunner& runLoop = {});
+    bool dragOnScreen (juce::Point<int> from, juce::Point<int> to, int steps = 8, const LoopRunner& runLoop = {});
+    bool keyDown (const juce::String& key, const LoopRunner& runLoop = {});
+    bool keyUp (const juce::String& key, const LoopRunner& runLoop = {});
 
     // The pointer to the bottom right corner, away from every test window.
     void park();

@@ -2,6 +2,7 @@
 #include <juce_events/juce_events.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/Xatom.h>
 #include <algorithm>
 #include <mutex>
 
@@ -98,6 +99,50 @@ namespace testing_support
         return unmade;
     }
 
+    unsigned long XTestConnection::focusedWindow() const
+    {
+        Window focused = 0;
+        int revertTo = 0;
+        XGetInputFocus (asDisplay (display), &focused, &revertTo);
+        return focused;
+    }
+
+    unsigned long XTestConnection::serverTime()
+    {
+        // A property changed on a window of this connection comes back with
+        // the server's time.
+        auto* d = asDisplay (display);
+        XSetWindowAttributes attributes {};
+        attributes.event_mask = PropertyChangeMask;
+        const auto window = XCreateWindow (d, DefaultRootWindow (d), -1, -1, 1, 1, 0, 0, InputOnly,
+                                           CopyFromParent, CWEventMask, &attributes);
+        XChangeProperty (d, window, XA_WM_NAME, XA_STRING, 8, PropModeAppend, nullptr, 0);
+
+        XEvent event {};
+        XWindowEvent (d, window, PropertyChangeMask, &event);
+        XDestroyWindow (d, window);
+        XSync (d, False);
+        return event.xproperty.time;
+    }
+
+    void XTestConnection::setUserTime (unsigned long window, unsigned long time)
+    {
+        auto* d = asDisplay (display);
+        const long value = (long) time;
+        XChangeProperty (d, window, XInternAtom (d, "_NET_WM_USER_TIME", False), XA_CARDINAL, 32,
+                         PropModeReplace, reinterpret_cast<const unsigned char*> (&value), 1);
+        XSync (d, False);
+    }
+
+    void XTestConnection::setUserTimeWindow (unsigned long window, unsigned long timeWindow)
+    {
+        auto* d = asDisplay (display);
+        const long value = (long) timeWindow;
+        XChangeProperty (d, window, XInternAtom (d, "_NET_WM_USER_TIME_WINDOW", False), XA_WINDOW, 32,
+                         PropModeReplace, reinterpret_cast<const unsigned char*> (&value), 1);
+        XSync (d, False);
+    }
+
     //==============================================================================
     unsigned long XTestConnection::root() const
     {
@@ -132,6 +177,36 @@ namespace testing_support
         for (auto child : children (parent))
             if (child == window)
                 return true;
+
+        return false;
+    }
+
+    bool XTestConnection::hasKeyboardFocusIn (unsigned long window) const
+    {
+        auto* d = asDisplay (display);
+        Window focused = 0;
+        int revertTo = 0;
+        XGetInputFocus (d, &focused, &revertTo);
+
+        // Up from the focused window, which exists; a window that goes
+        // meanwhile ends the walk (its error goes to the process's handler).
+        for (Window w = focused; w != None && w != PointerRoot && w != DefaultRootWindow (d);)
+        {
+            if (w == window)
+                return true;
+
+            Window rootWindow = 0, parent = 0;
+            Window* list = nullptr;
+            unsigned int count = 0;
+
+            if (XQueryTree (d, w, &rootWindow, &parent, &list, &count) == 0)
+                return false;
+
+            if (list != nullptr)
+                XFree (list);
+
+            w = parent;
+        }
 
         return false;
     }
@@ -277,6 +352,46 @@ namespace testing_support
     void TestWindowManager::forget (unsigned long window)
     {
         focused.erase (std::remove (focused.begin(), focused.end(), window), focused.end());
+    }
+
+    //==============================================================================
+    TestHostWindow::TestHostWindow (juce::Rectangle<int> bounds)
+    {
+        if (! connection.isOpen())
+            return;
+
+        handle = connection.createWindow (bounds);
+        XSelectInput (asDisplay (connection.getDisplay()), handle, ButtonPressMask);
+        connection.map (handle);
+        juce::LinuxEventLoop::registerFdCallback (connection.getFileDescriptor(), [this] (int) { serve(); });
+    }
+
+    TestHostWindow::~TestHostWindow()
+    {
+        if (handle == 0)
+            return;
+
+        juce::LinuxEventLoop::unregisterFdCallback (connection.getFileDescriptor());
+        connection.destroy (handle);
+    }
+
+    void TestHostWindow::serve()
+    {
+        auto* d = asDisplay (connection.getDisplay());
+
+        while (XPending (d) > 0)
+        {
+            XEvent event;
+            XNextEvent (d, &event);
+
+            if (event.type == ButtonPress && event.xbutton.window == handle)
+            {
+                connection.setUserTime (handle, event.xbutton.time);
+                XSetInputFocus (d, handle, RevertToParent, event.xbutton.time);
+            }
+        }
+
+        XFlush (d);
     }
 
     //==============================================================================

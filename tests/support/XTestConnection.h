@@ -43,6 +43,27 @@ namespace testing_support
         // handler. Returns the id asked about.
         unsigned long raiseError();
 
+        // The window that has the keyboard focus (0 for none, 1 for the
+        // window under the pointer).
+        unsigned long focusedWindow() const;
+
+        // Whether the keyboard focus is on window or on a window inside it
+        // (a window that goes meanwhile is answered with an X error).
+        bool hasKeyboardFocusIn (unsigned long window) const;
+
+        // The X server's time now, as the server stamps events.
+        unsigned long serverTime();
+
+        // Notes time on a window as its user's last input in it, as GTK and
+        // Qt do on every press of a key or a mouse button (EWMH's
+        // _NET_WM_USER_TIME).
+        void setUserTime (unsigned long window, unsigned long time);
+
+        // Names the window that carries a window's user time, as GTK and Qt
+        // name one on their top-level windows before any press is noted
+        // (EWMH's _NET_WM_USER_TIME_WINDOW).
+        void setUserTimeWindow (unsigned long window, unsigned long timeWindow);
+
         // Any client's windows. These ask only about windows known to exist
         // (they are looked up in their parents' lists first), so they never
         // cause an X error themselves.
@@ -90,6 +111,27 @@ namespace testing_support
         std::vector<unsigned long> focused;   // in the order it focused them
 
         JUCE_DECLARE_NON_COPYABLE (TestWindowManager)
+    };
+
+    // A host's own top-level window as toolkits keep theirs: a press of the
+    // mouse in it gives it the keyboard focus and is noted on it as its user's
+    // last input (see setUserTime). Mapped on construction, at bounds; it
+    // serves its connection from JUCE's message loop.
+    class TestHostWindow
+    {
+    public:
+        explicit TestHostWindow (juce::Rectangle<int> bounds);
+        ~TestHostWindow();
+
+        unsigned long window() const noexcept   { return handle; }
+
+    private:
+        void serve();
+
+        XTestConnection connection;
+        unsigned long handle = 0;
+
+        JUCE_DECLARE_NON_COPYABLE (TestHostWindow)
     };
 
     // Plays a host's X error handler: every X error of the process that

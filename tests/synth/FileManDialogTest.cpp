@@ -388,3 +388,35 @@ TEST (JuceFileDialogs, AnswerThroughTheirCallbacksAndCloseWithTheirRunner)
     EXPECT_FALSE (called);
     EXPECT_EQ (modal->getNumModalComponents(), 0);
 }
+
+// An overwrite question, answered either way, leaves the screen at once: the
+// runner keeps it (it closes with the runner), but not in sight, where it would
+// also keep the keyboard from the editor.
+TEST (JuceFileDialogs, AnAnsweredQuestionNoLongerStaysOnTheScreen)
+{
+    auto runner = FileChooserRunner::createJuceRunner();
+
+    const auto shownQuestions = []
+    {
+        int shown = 0;
+        auto& desktop = Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* question = dynamic_cast<AlertWindow*> (desktop.getComponent (i)))
+                if (question->isShowing())
+                    ++shown;
+
+        return shown;
+    };
+
+    for (const int button : { 1, 0 })
+    {
+        bool answered = false;
+        runner->askYesNo ("Save Mopho Program", "Replace it?", [&answered] (bool) { answered = true; });
+        ASSERT_TRUE (testing_support::pumpUntil ([&] { return shownQuestions() == 1; }));
+
+        Component::getCurrentlyModalComponent()->exitModalState (button);
+        ASSERT_TRUE (testing_support::pumpUntil ([&] { return answered; }));
+        EXPECT_EQ (shownQuestions(), 0) << "answered with button " << button;
+    }
+}
