@@ -3,9 +3,11 @@
 #include "RawVst3Host.h"
 #include <juce_graphics/juce_graphics.h>
 #include <pluginterfaces/gui/iplugview.h>
+#include <pluginterfaces/gui/iplugviewcontentscalesupport.h>
 #include <poll.h>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <vector>
 
 // The plug-in's view in a host that is not built on JUCE, as Linux hosts hold
@@ -207,10 +209,13 @@ namespace raw_vst3
 
     // The plug-in's editor view in the host's window: created, attached and
     // laid out as Ardour does (the view is attached before its size is read).
+    // With a content scale other than 1, the host tells the view so before it
+    // attaches it, as hosts on screens of more than 96 dpi do: the view's
+    // sizes are then the host's pixels, the editor's times the scale.
     class EditorHost : public IPlugFrame
     {
     public:
-        EditorHost (Instance& instance, ViewResizing resizingToUse)
+        EditorHost (Instance& instance, ViewResizing resizingToUse, float contentScale = 1.0f)
             : resizing (resizingToUse)
         {
             if (! instance.usable() || ! window.usable())
@@ -222,6 +227,17 @@ namespace raw_vst3
                 return;
 
             view->setFrame (this);
+
+            if (contentScale != 1.0f)
+            {
+                IPlugViewContentScaleSupport* scaling = nullptr;
+
+                if (view->queryInterface (IPlugViewContentScaleSupport::iid, (void**) &scaling) != kResultOk || scaling == nullptr)
+                    return;
+
+                scaling->setContentScaleFactor (contentScale);
+                scaling->release();
+            }
 
             if (view->attached ((void*) window.id(), kPlatformTypeX11EmbedWindowID) != kResultTrue)
                 return;
@@ -273,8 +289,33 @@ namespace raw_vst3
         {
             size = { juce::jmax (smallest.x, size.x), juce::jmax (smallest.y, size.y) };
             window.resize (size.x, size.y);
+            allocation.reset();
             allocationPending = true;
         }
+
+        // The host's layout gives the view this size on the next turn of its
+        // loop, whatever its window's size: an allocation of its own, as
+        // Ardour's embedding gives 1 x 1, or a late one from before the view's
+        // last request.
+        void allocate (juce::Point<int> size)
+        {
+            allocation = size;
+            allocationPending = true;
+        }
+
+        // How the host answers the view's requests from now on, the first
+        // being number 0: with an allocation of its own (see allocate) instead
+        // of taking the request, or, with no size, as its resizing says.
+        using Answer = std::function<std::optional<juce::Point<int>> (int index, juce::Point<int> asked)>;
+
+        void answerRequestsWith (Answer answerToUse)
+        {
+            answer = std::move (answerToUse);
+            answered = 0;
+        }
+
+        // The requests the answer was asked about.
+        int getAnswered() const noexcept          { return answered; }
 
         // Runs the host's loop until the condition holds (true) or timeoutMs pass.
         bool runUntil (const std::function<bool()>& condition, int timeoutMs)
@@ -304,10 +345,18 @@ namespace raw_vst3
             if (requester != view || newSize == nullptr)
                 return kInvalidArgument;
 
-            requests.push_back ({ newSize->getWidth(), newSize->getHeight() });
+            const juce::Point<int> asked (newSize->getWidth(), newSize->getHeight());
+            requests.push_back (asked);
+
+            if (answer != nullptr)
+                if (const auto own = answer (answered++, asked))
+                {
+                    allocate (*own);
+                    return kResultTrue;
+                }
 
             if (resizing != ViewResizing::ignored && ! allocating)
-                give ({ newSize->getWidth(), newSize->getHeight() });
+                give (asked);
 
             return kResultTrue;
         }
@@ -330,7 +379,8 @@ namespace raw_vst3
                 // The window's new size reaches the view; a request made
                 // meanwhile is not taken.
                 allocationPending = false;
-                const auto s = window.getSize();
+                const auto s = allocation.value_or (window.getSize());
+                allocation.reset();
                 ViewRect rect { 0, 0, s.x, s.y };
                 const juce::ScopedValueSetter<bool> inAllocation (allocating, true);
                 view->onSize (&rect);
@@ -343,7 +393,10 @@ namespace raw_vst3
         IPlugView* view = nullptr;
         bool attachedToWindow = false, allocationPending = false, allocating = false;
         juce::Point<int> firstSize, smallest { 1, 1 };
+        std::optional<juce::Point<int>> allocation;
         std::vector<juce::Point<int>> requests;
+        Answer answer;
+        int answered = 0;
     };
 
    #pragma GCC diagnostic pop
