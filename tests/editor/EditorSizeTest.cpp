@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include "support/GuiHost.h"
 #include "support/MessagePump.h"
+#include "support/PageAreas.h"
 #include "editor/GlbCont.h"
 #include "editor/MainComp.h"
-#include "editor/PageDesign.h"
 #include "editor/QelLabel.h"
 #include "editor/RavlexAudioProcessorEditor.h"
 #include "synth/RavlexAudioProcessor.h"
@@ -142,9 +142,10 @@ namespace
     }
 
     // The editor's layout for the part of it that is shown: the page at the
-    // largest area of its proportions, the closed drawer's handle ending at
-    // the page's bottom with nothing of the drawer below it, the resize
-    // corner at the shown part's corner. Empty when all holds.
+    // largest area of its proportions (as worked out by hand, support/PageAreas.h),
+    // the closed drawer's handle ending at the page's bottom with nothing of
+    // the drawer below it, the resize corner at the shown part's corner. Empty
+    // when all holds.
     std::string layoutFaults (RavlexAudioProcessorEditor& editor)
     {
         juce::String faults;
@@ -153,8 +154,7 @@ namespace
         const auto shown = editor.getShownArea();
         const auto page = main.getBounds();
 
-        if (page != PageDesign::fitIn (shown.getWidth(), shown.getHeight()) + shown.getPosition())
-            faults << "page " << page.toString() << " in " << shown.toString() << "; ";
+        faults << pageAreaFaults (page - shown.getPosition(), shown.getWidth(), shown.getHeight());
 
         if (! proportional (page) && page.getWidth() > 1 && page.getHeight() > 1)
             faults << "page " << page.toString() << " off the proportions; ";

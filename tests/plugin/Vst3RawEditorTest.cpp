@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include "RawVst3Editor.h"
 #include "support/GuiHost.h"
-#include "editor/PageDesign.h"
+#include "support/PageAreas.h"
 #include <algorithm>
 
 // The built VST3 module's editor in two hosts that are not built on JUCE, in a
@@ -49,7 +49,6 @@ namespace
         const auto view = host.viewSize();
         const auto window = host.getWindow().getSize();
         const juce::Point<int> shown (juce::jmin (view.x, window.x), juce::jmin (view.y, window.y));
-        const auto page = PageDesign::fitIn (shown.x, shown.y);
         const juce::Rectangle<int> corner (shown.x - 16, shown.y - 16, 16, 16);
 
         juce::Rectangle<int> drawn;
@@ -70,8 +69,22 @@ namespace
                     drawn = drawn.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : drawn.getUnion ({ x, y, 1, 1 });
             }
 
-        // The page's own bottom row and right column may be dark: a pixel's slack there.
-        const bool pageWhole = drawn.getPosition() == page.getPosition()
+        // The page worked out by hand for the shown size (support/PageAreas.h);
+        // for a size the table lacks, the drawn area where it is a page the
+        // rule allows. The page's own bottom row and right column may be
+        // dark: a pixel's slack there.
+        auto page = testing_support::handWorkedPage (shown.x, shown.y).value_or (juce::Rectangle<int>());
+
+        if (page.isEmpty())
+            for (const auto candidate : { drawn, drawn.withWidth (drawn.getWidth() + 1), drawn.withHeight (drawn.getHeight() + 1),
+                                          drawn.withSize (drawn.getWidth() + 1, drawn.getHeight() + 1) })
+                if (testing_support::pageAreaFaults (candidate, shown.x, shown.y).empty())
+                {
+                    page = candidate;
+                    break;
+                }
+
+        const bool pageWhole = ! page.isEmpty() && drawn.getPosition() == page.getPosition()
                                 && std::abs (drawn.getRight() - page.getRight()) <= 1
                                 && std::abs (drawn.getBottom() - page.getBottom()) <= 1;
 
