@@ -151,7 +151,10 @@ TEST_F (SecondEditorFixture, LayoutFollowsTheEditorWidth)
         EXPECT_EQ (bar.getPosition(), juce::Point<float>());
         EXPECT_EQ (main.getAppBar()->findButton (EditorButtonId::midi)->getBounds(), juce::Rectangle<int> (58, 2, 50, 18));
         EXPECT_EQ (main.getAppBar()->findButton (EditorButtonId::write)->getBounds(), juce::Rectangle<int> (376, 2, 50, 18));
-        EXPECT_EQ (main.getAppBar()->getStatusLabel().getBounds(), juce::Rectangle<int> (564, 2, 300, 15));
+
+        // Where the whole status text fits after it (TopBarNoLongerCutsOffTheStatusOrTheChannelLabel).
+        if (c.w >= 975)
+            EXPECT_EQ (main.getAppBar()->getStatusLabel().getBounds(), juce::Rectangle<int> (564, 2, 300, 15));
 
         EXPECT_EQ (main.getKeyboardDrawer()->getBounds(), juce::Rectangle<int> (0, k, (int) (1148.0f * s), (int) (172.0f * s)));
         EXPECT_EQ (main.getEditorPage()->getBounds(), juce::Rectangle<int> (0, 23, c.w, k - 23));
