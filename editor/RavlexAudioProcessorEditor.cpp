@@ -192,12 +192,17 @@ void RavlexAudioProcessorEditor::sizeGiven()
         // size below the smallest in both directions, from a host window
         // being laid out or embedded (Ardour's embedding gives 1 x 1), and
         // the editor's own first size, the smallest, which a host may give
-        // back late. Each is answered with the size the editor opens at. Any
-        // other is a size the host or the user chose, and the opening is over.
+        // back late. Each is answered with the size the editor opens at;
+        // but once the host has shown that size from inside the request, such
+        // a size only says it is still laying its window out, and the editor
+        // waits for the host's own size. Any other is a size the host or the
+        // user chose, and the opening is over.
         const bool belowSmallest = size.x < minimumWidth && size.y < minimumHeight;
 
         if (! belowSmallest && ! sameSize (size, proportionalSize (0, 0)))
             opening = false;
+        else if (openingShownAtOnce)
+            return;
     }
 
     if (size == sizeWanted (size))
@@ -233,6 +238,7 @@ void RavlexAudioProcessorEditor::handleAsyncUpdate()
 
 void RavlexAudioProcessorEditor::askHostFor (Point<int> size)
 {
+    const ScopedValueSetter<bool> inRequest (requesting, true);
     askedSize = size;
     awaitingAnswer = true;
 
@@ -273,17 +279,25 @@ void RavlexAudioProcessorEditor::settle (Point<int> size)
 {
     correctionsInARow = 0;
 
-    // At the size it opens at, the opening is over; the next editor opens
-    // at this size too.
     if (opening && sameSize (size, openingSize))
     {
+        // A host that shows the size it was asked for from inside the
+        // request (Ardour tells the view at once) lays its window out only
+        // afterwards: the opening is over when the host gives the size itself.
+        if (requesting)
+        {
+            openingShownAtOnce = true;
+            return;
+        }
+
+        // At the size it opens at, the opening is over; the next editor
+        // opens at this size too.
         opening = false;
         keepSize (openingSize);
+        return;
     }
-    else
-    {
-        keepSize (size);
-    }
+
+    keepSize (size);
 }
 
 //==============================================================================

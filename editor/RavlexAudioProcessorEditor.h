@@ -31,10 +31,11 @@ class MainComp;
 // host that takes the view's first size as the smallest its window may get
 // for good (Ardour's VST3 window; Vst3HostRouting tells such hosts by their
 // name) can then give it every size within the limits. The opening ends when
-// the host shows the editor at that size, or gives it a size of its own
-// choosing; sizes nobody chose (below the smallest, or the first size given
-// back late) are answered with the opening size. Every other host gets the
-// editor at its opening size straight away.
+// the host shows the editor at that size (a host that shows it from inside the
+// request, as Ardour does, once it gives that size itself), or gives it a size
+// of its own choosing; sizes nobody chose (below the smallest, or the first
+// size given back late) are answered with the opening size. Every other host
+// gets the editor at its opening size straight away.
 //
 // At a host's content scale other than 1 the editor is drawn scaled, and a
 // size passed to the host and back is rounded each way: a request counts as
@@ -124,11 +125,12 @@ private:
 
     // The size the editor opens at (the processor's, at the page's proportions).
     const juce::Point<int> openingSize;
-    bool opening = false, askedOnScreen = false;
+    bool opening = false, askedOnScreen = false, openingShownAtOnce = false;
 
     // The host's answers to the sizes asked for.
     juce::Point<int> askedSize;
     bool askingHost = false, awaitingAnswer = false;
+    bool requesting = false;   // within askHostFor, the host's answers at once included
     int correctionsInARow = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RavlexAudioProcessorEditor)

@@ -199,6 +199,14 @@ namespace raw_vst3
         // and the view then gets onSize with the window's size.
         windowWithMinimum,
 
+        // As Ardour 7.3 tells the view (its calls read on the plug-in's side):
+        // as windowWithMinimum, but the view gets onSize with the window's new
+        // size at once, from inside resizeView; after the first request once
+        // the window is shown, its layout then gives the view 1 x 1 (the
+        // embedding) and only then the window's size, on the next turns of
+        // the host's loop.
+        ardour,
+
         // As hosts that follow the view's requests do: the window takes the
         // asked size, whatever the view's first size was.
         window,
@@ -245,11 +253,12 @@ namespace raw_vst3
             attachedToWindow = true;
             firstSize = viewSize();
 
-            if (resizing == ViewResizing::windowWithMinimum)
+            if (resizing == ViewResizing::windowWithMinimum || resizing == ViewResizing::ardour)
                 smallest = firstSize;
 
             give (firstSize);
             window.map();
+            shown = true;
         }
 
         ~EditorHost()
@@ -355,8 +364,22 @@ namespace raw_vst3
                     return kResultTrue;
                 }
 
-            if (resizing != ViewResizing::ignored && ! allocating)
-                give (asked);
+            if (resizing == ViewResizing::ignored || allocating)
+                return kResultTrue;
+
+            give (asked);
+
+            if (resizing == ViewResizing::ardour)
+            {
+                const auto s = window.getSize();
+                ViewRect rect { 0, 0, s.x, s.y };
+                view->onSize (&rect);
+
+                if (shown && ! requestedWhileShown)
+                    embeddingPending = true;
+            }
+
+            requestedWhileShown = requestedWhileShown || shown;
 
             return kResultTrue;
         }
@@ -376,11 +399,22 @@ namespace raw_vst3
 
             if (allocationPending)
             {
-                // The window's new size reaches the view; a request made
+                // The window's new size reaches the view (after the
+                // embedding's 1 x 1, where that comes first); a request made
                 // meanwhile is not taken.
-                allocationPending = false;
-                const auto s = allocation.value_or (window.getSize());
-                allocation.reset();
+                juce::Point<int> s (1, 1);
+
+                if (embeddingPending)
+                {
+                    embeddingPending = false;
+                }
+                else
+                {
+                    allocationPending = false;
+                    s = allocation.value_or (window.getSize());
+                    allocation.reset();
+                }
+
                 ViewRect rect { 0, 0, s.x, s.y };
                 const juce::ScopedValueSetter<bool> inAllocation (allocating, true);
                 view->onSize (&rect);
@@ -392,6 +426,7 @@ namespace raw_vst3
         RunLoop runLoop;
         IPlugView* view = nullptr;
         bool attachedToWindow = false, allocationPending = false, allocating = false;
+        bool shown = false, requestedWhileShown = false, embeddingPending = false;
         juce::Point<int> firstSize, smallest { 1, 1 };
         std::optional<juce::Point<int>> allocation;
         std::vector<juce::Point<int>> requests;

@@ -313,7 +313,7 @@ TEST_F (RawHostedEditor, OpeningNoLongerStuckAtTheSmallestSizeWhateverTheHostAns
         for (const bool reopened : { false, true })
         {
             SCOPED_TRACE (reopened ? "opened again" : "opened first");
-            EditorHost host (hosted, ViewResizing::windowWithMinimum);
+            EditorHost host (hosted, ViewResizing::ardour);
             ASSERT_TRUE (host.usable());
             EXPECT_EQ (host.getFirstSize(), smallest) << str (host.getFirstSize());
 
@@ -356,34 +356,45 @@ TEST_F (RawHostedEditor, OpeningNoLongerStuckAtTheSmallestSizeWhateverTheHostAns
 }
 
 // Once the opening has its size, a size the host gives is answered as at any
-// other time: 200 x 100 with the smallest size. The opening went on for good
-// and answered it with the size it opens at.
+// other time: 200 x 100 with the smallest size. Two hosts as Ardour: one that
+// tells the view the window's size on the next turn of its loop, and one
+// that tells it at once from inside the request, then lays its window out
+// (1 x 1, then the window's size). The opening went on for good and answered
+// 200 x 100 with the size it opens at.
 TEST_F (RawHostedEditor, OpeningNoLongerGoesOnOnceItHasItsSize)
 {
-    EditorHost host (instance, ViewResizing::windowWithMinimum);
-    ASSERT_TRUE (host.usable());
-
-    const auto at = [&] (juce::Point<int> size)
+    for (const auto resizing : { ViewResizing::windowWithMinimum, ViewResizing::ardour })
     {
-        return host.viewSize() == size && host.getWindow().getSize() == size;
-    };
+        SCOPED_TRACE (resizing == ViewResizing::ardour ? "told at once" : "told on the next turn");
+        EditorHost host (instance, resizing);
+        ASSERT_TRUE (host.usable());
 
-    ASSERT_TRUE (host.runUntil ([&] { return at ({ 1148, 700 }); }, 10000)) << str (host.viewSize());
-    host.runFor (300);
-    const auto askedBefore = host.getRequests().size();
+        const auto at = [&] (juce::Point<int> size)
+        {
+            return host.viewSize() == size && host.getWindow().getSize() == size;
+        };
 
-    host.allocate ({ 200, 100 });
-    EXPECT_TRUE (host.runUntil ([&] { return host.getRequests().size() > askedBefore && at ({ 452, 276 }); }, 10000))
-        << "view " << str (host.viewSize()) << ", window " << str (host.getWindow().getSize());
-    host.runFor (300);
+        ASSERT_TRUE (host.runUntil ([&] { return at ({ 1148, 700 }); }, 10000)) << str (host.viewSize());
+        host.runFor (300);
+        const auto askedBefore = host.getRequests().size();
 
-    juce::String asked;
+        host.allocate ({ 200, 100 });
+        EXPECT_TRUE (host.runUntil ([&] { return host.getRequests().size() > askedBefore && at ({ 452, 276 }); }, 10000))
+            << "view " << str (host.viewSize()) << ", window " << str (host.getWindow().getSize());
+        host.runFor (300);
 
-    for (auto i = askedBefore; i < host.getRequests().size(); ++i)
-        asked << str (host.getRequests()[i]) << "; ";
+        juce::String asked;
 
-    EXPECT_EQ (host.getRequests().size(), askedBefore + 1) << asked;
-    EXPECT_TRUE (at ({ 452, 276 })) << "view " << str (host.viewSize());
+        for (auto i = askedBefore; i < host.getRequests().size(); ++i)
+            asked << str (host.getRequests()[i]) << "; ";
+
+        EXPECT_EQ (host.getRequests().size(), askedBefore + 1) << asked;
+        EXPECT_TRUE (at ({ 452, 276 })) << "view " << str (host.viewSize());
+
+        // The next editor opens at the size this one is left at.
+        host.give ({ 1148, 700 });
+        EXPECT_TRUE (host.runUntil ([&] { return at ({ 1148, 700 }); }, 10000)) << str (host.viewSize());
+    }
 }
 
 // At a content scale other than 1 the view's sizes are the host's pixels:
