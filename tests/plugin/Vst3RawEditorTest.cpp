@@ -278,19 +278,22 @@ TEST_F (RawHostedEditor, OtherHostsNoLongerSeeTheEditorOpenAtItsSmallestSize)
 }
 
 //==============================================================================
-// While the editor opens in a host that behaves as Ardour does, the host
-// answers its requests for the size it opens at with sizes of its own: the
-// 1 x 1 of its embedding; that, then its own first size given back late
-// (exactly 452 x 276); or three sizes below the smallest, after which the
-// editor stops asking and the host lays its window out again. (The client
-// wrapper passes on only a size that differs from the view's last, so a
-// 1 x 1 answer is seen again only after another size.) The opening ends at
-// the editor's own size in each, and an editor opened again opens at its
-// smallest size and asks for it too. The late first size ended the opening
-// at 452 x 276 and stored it, and the third answer below the smallest stored
-// 1 x 1 in the processor: every later editor then stayed at 452 x 276.
-// Without the answer to sizes below the smallest, the 1 x 1 ended the
-// opening too.
+// While the editor opens in a host that tells the view as Ardour 7.3 does (the
+// asked size at once, from inside the request, then its window's layout: 1 x 1
+// and the window's size), the host answers its requests for the size it opens
+// at with sizes of its own: the 1 x 1 of its embedding; that, then its own
+// first size given back late (exactly 452 x 276); or three sizes below the
+// smallest, after which the editor stops asking and the host lays its window
+// out again. (The client wrapper passes on only a size that differs from the
+// view's last, so a 1 x 1 answer is seen again only after another size.) The
+// opening ends at the editor's own size in each, and an editor opened again
+// (with no answers of the host's own) opens at its smallest size and asks for
+// it too. The late first size ended the opening at 452 x 276 and stored it, and
+// the third answer below the smallest stored 1 x 1 in the processor: every
+// later editor then stayed at 452 x 276. Without the answer to sizes below the
+// smallest, the 1 x 1 ended the opening too; and an opening that ended where
+// the host showed its size at once met the layout's 1 x 1 afterwards and went
+// to the smallest size.
 TEST_F (RawHostedEditor, OpeningNoLongerStuckAtTheSmallestSizeWhateverTheHostAnswers)
 {
     const juce::Point<int> smallest (452, 276), opening (1148, 700), embedding (1, 1);
