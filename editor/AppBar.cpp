@@ -1,6 +1,22 @@
 #include "editor/AppBar.h"
+#include "editor/EditorCodes.h"
 
 using namespace juce;
+
+namespace
+{
+    // The labels' places in the bar (x, y, width, height), and the buttons' end.
+    constexpr int channelX = 493, channelY = 3, channelW = 62, channelH = 15;
+    constexpr int statusX = 564, statusY = 2, statusW = 300, statusH = 15;
+    constexpr float statusFontHeight = 13.0f;
+    constexpr int lastButtonEnd = 426;   // "WRITE"
+
+    // From the channel label to the status text; the gap between the two
+    // labels is also left after the last button, and after the status text,
+    // when the labels move left.
+    constexpr int statusOffset = statusX - channelX;
+    constexpr int labelGap = statusOffset - channelW;
+}
 
 AppBar::AppBar (MidiCntrState& stateToUse)
     : state (&stateToUse)
@@ -41,13 +57,13 @@ AppBar::AppBar (MidiCntrState& stateToUse)
     channelLabel = std::make_unique<QelLabel>();
     channelLabel->setup ({}, "Arial", 12.0f, Justification::centred);
     channelLabel->setBackground (2, 0xff000000);
-    channelLabel->setBounds (493, 3, 62, 15);
+    channelLabel->setBounds (channelX, channelY, channelW, channelH);
     addAndMakeVisible (*channelLabel);
 
     statusLabel = std::make_unique<QelLabel>();
-    statusLabel->setup ({}, "Arial", 13.0f, Justification::left);
+    statusLabel->setup ({}, "Arial", statusFontHeight, Justification::left);
     statusLabel->setBackground (1, barColour);
-    statusLabel->setBounds (564, 2, 300, 15);
+    statusLabel->setBounds (statusX, statusY, statusW, statusH);
     addAndMakeVisible (*statusLabel);
 
     setSize (1024, 23);
@@ -81,7 +97,30 @@ QelBut* AppBar::findButton (int buttonId) const noexcept
 void AppBar::mouseMove (const MouseEvent&) {}
 void AppBar::mouseDown (const MouseEvent&) {}
 void AppBar::mouseDrag (const MouseEvent&) {}
-void AppBar::resized() {}
+
+int AppBar::statusTextWidth()
+{
+    const Font font ("Arial", statusFontHeight, Font::plain);
+    return (int) std::ceil (jmax (font.getStringWidthFloat (StatusText::online), font.getStringWidthFloat (StatusText::offline)));
+}
+
+int AppBar::neededWidth()
+{
+    return lastButtonEnd + labelGap + statusOffset + statusTextWidth() + labelGap;
+}
+
+void AppBar::resized()
+{
+    // At their places where the longest status text fits after them; else
+    // as far left as it needs, but never over the buttons.
+    const int x = jlimit (lastButtonEnd + labelGap, channelX, getWidth() - statusOffset - statusTextWidth() - labelGap);
+
+    if (channelLabel != nullptr)
+        channelLabel->setTopLeftPosition (x, channelY);
+
+    if (statusLabel != nullptr)
+        statusLabel->setTopLeftPosition (x + statusOffset, statusY);
+}
 
 void AppBar::paint (Graphics& g)
 {

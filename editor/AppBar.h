@@ -11,16 +11,22 @@ class MidiCntrState;
 // The 23-pixel orange strip across the top of the editor: the menu button, the
 // eight command buttons, the channel label and the status text. The bar only
 // builds and paints them; the main component listens to them and acts. Its
-// children keep their pixel positions at every editor size; only the bar's
-// width follows the editor.
+// children keep their pixel sizes at every editor size; only the bar's width
+// follows the editor.
+//
+// The channel label and the status text stand at their places (493 and 564)
+// wherever the whole status text fits after them. In a narrower bar the two
+// move left together, at most up to the last button, so that the status text
+// still ends inside the bar; an editor narrower than neededWidth draws the
+// whole bar smaller (the main component's layout).
 class AppBar : public juce::Component,
                public juce::ChangeBroadcaster
 {
 public:
-    // The bar's children keep their pixels in an editor at least this wide:
-    // the last one that takes clicks, the channel label, ends at 555. (The
-    // status text beyond it may be cut off.)
-    static constexpr int neededWidth = 560;
+    // The narrowest bar that shows every child whole at its pixels: the
+    // buttons, then the channel label and the longest status text as far
+    // left as they go.
+    static int neededWidth();
 
     explicit AppBar (MidiCntrState& state);
     ~AppBar() override;
@@ -42,6 +48,9 @@ public:
     static constexpr juce::uint32 barColour = 0xffd69000;
 
 private:
+    // The widest status text ("OFF-LINE", "DSI:  MOPHO DSK ON-LINE") in the status label's font.
+    static int statusTextWidth();
+
     MidiCntrState* state;
     std::unique_ptr<AppSetBarBut> menuButton;
     std::unique_ptr<QelBut> bankButton, fileButton, editButton, midiButton, prefButton, sendButton, recvButton, writeButton;

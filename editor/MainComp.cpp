@@ -122,7 +122,7 @@ void MainComp::layoutPages()
     processor->guiScale = s;
 
     // The top bar keeps its pixels; an editor too narrow for them draws it smaller.
-    PixelFit::place (*appBar, { appBar->getX(), appBar->getY(), w, PageDesign::topBarHeight }, PixelFit::factor (w, AppBar::neededWidth));
+    PixelFit::place (*appBar, { appBar->getX(), appBar->getY(), w, PageDesign::topBarHeight }, PixelFit::factor (w, AppBar::neededWidth()));
 
     keyboardDrawer->setScale (s);
     const int k = keyboardDrawer->getY();

@@ -90,12 +90,7 @@ void RavlexAudioProcessorEditor::layOutChildren()
 void RavlexAudioProcessorEditor::resized()
 {
     layOutChildren();
-
-    if (! opening)
-    {
-        processor.editorWidth = getWidth();
-        processor.editorHeight = getHeight();
-    }
+    keepSize ({ getWidth(), getHeight() });
 
     if (! askingHost)
         sizeGiven();
@@ -112,6 +107,18 @@ void RavlexAudioProcessorEditor::parentHierarchyChanged()
     layOutChildren();
 }
 
+void RavlexAudioProcessorEditor::keepSize (Point<int> size)
+{
+    // Only a size the user or the host chose, at the page's proportions:
+    // never one the editor passes through while it opens, nor one a host
+    // keeps against the editor's requests.
+    if (! opening && isProportional (size.x, size.y))
+    {
+        processor.editorWidth = size.x;
+        processor.editorHeight = size.y;
+    }
+}
+
 Point<int> RavlexAudioProcessorEditor::sizeWanted (Point<int> current) const
 {
     if (opening)
@@ -120,9 +127,37 @@ Point<int> RavlexAudioProcessorEditor::sizeWanted (Point<int> current) const
     return isProportional (current.x, current.y) ? current : proportionalSize (current.x, current.y);
 }
 
+int RavlexAudioProcessorEditor::roundingSlack() const
+{
+    // At a content scale other than 1 the host's pixels are the editor's
+    // times the scale, and a size passed between them is rounded outwards
+    // each way: one asked for comes back larger by up to a pixel of the
+    // host's, which is a pixel of the editor's once rounded (more at scales
+    // below 1).
+    const auto transform = getTransform();
+
+    if (transform.isOnlyTranslation())
+        return 0;
+
+    const double scale = std::sqrt (std::abs ((double) transform.getDeterminant()));
+    return scale > 0.0 ? jmax (1, (int) std::ceil (1.0 / scale - 1.0e-6)) : 0;
+}
+
+bool RavlexAudioProcessorEditor::sameSize (Point<int> a, Point<int> b) const
+{
+    const int slack = roundingSlack();
+    return std::abs (a.x - b.x) <= slack && std::abs (a.y - b.y) <= slack;
+}
+
 bool RavlexAudioProcessorEditor::hostShows (Point<int> size) const
 {
-    return getHostArea() == Rectangle<int> (size.x, size.y);
+    const auto area = getHostArea();
+    return area.getPosition().isOrigin() && sameSize ({ area.getWidth(), area.getHeight() }, size);
+}
+
+bool RavlexAudioProcessorEditor::requestTaken() const
+{
+    return awaitingAnswer && sameSize ({ getWidth(), getHeight() }, askedSize) && hostShows (askedSize);
 }
 
 void RavlexAudioProcessorEditor::sizeGiven()
@@ -132,9 +167,19 @@ void RavlexAudioProcessorEditor::sizeGiven()
     // A size given while a request is open is the host's answer to it; any
     // other starts a new exchange.
     if (awaitingAnswer)
+    {
+        if (requestTaken())
+        {
+            takeAskedSize();
+            return;
+        }
+
         awaitingAnswer = false;
+    }
     else
+    {
         correctionsInARow = 0;
+    }
 
     if (opening)
     {
@@ -142,17 +187,26 @@ void RavlexAudioProcessorEditor::sizeGiven()
         if (! askedOnScreen)
             return;
 
-        // A size below the smallest in both directions comes from a host
-        // window being laid out or embedded (Ardour's embedding gives 1 x 1):
-        // it is answered with the size the editor opens at. Any other is a
-        // size the host or the user chose, and the opening is over.
-        if (size.x >= minimumWidth || size.y >= minimumHeight)
-            finishOpening();
+        // While it opens, a host gives sizes of its own that nobody chose: a
+        // size below the smallest in both directions, from a host window
+        // being laid out or embedded (Ardour's embedding gives 1 x 1), and
+        // the editor's own first size, the smallest, which a host may give
+        // back late. Each is answered with the size the editor opens at;
+        // but once the host has shown that size from inside the request, such
+        // a size only says it is still laying its window out, and the editor
+        // waits for the host's own size. Any other is a size the host or the
+        // user chose, and the opening is over.
+        const bool belowSmallest = size.x < minimumWidth && size.y < minimumHeight;
+
+        if (! belowSmallest && ! sameSize (size, proportionalSize (0, 0)))
+            opening = false;
+        else if (openingShownAtOnce)
+            return;
     }
 
     if (size == sizeWanted (size))
     {
-        settle();
+        settle (size);
         return;
     }
 
@@ -160,18 +214,10 @@ void RavlexAudioProcessorEditor::sizeGiven()
     {
         // The host does not take the sizes asked for: it keeps the one it gives.
         correctionsInARow = 0;
-        finishOpening();
         return;
     }
 
     triggerAsyncUpdate();
-}
-
-void RavlexAudioProcessorEditor::finishOpening()
-{
-    opening = false;
-    processor.editorWidth = getWidth();
-    processor.editorHeight = getHeight();
 }
 
 void RavlexAudioProcessorEditor::handleAsyncUpdate()
@@ -191,6 +237,7 @@ void RavlexAudioProcessorEditor::handleAsyncUpdate()
 
 void RavlexAudioProcessorEditor::askHostFor (Point<int> size)
 {
+    const ScopedValueSetter<bool> inRequest (requesting, true);
     askedSize = size;
     awaitingAnswer = true;
 
@@ -206,24 +253,50 @@ void RavlexAudioProcessorEditor::askHostFor (Point<int> size)
 void RavlexAudioProcessorEditor::checkHostTookRequest()
 {
     // Taken: the host shows the editor at the size asked for (at once, or
-    // later when it resizes its view).
-    if (awaitingAnswer && getWidth() == askedSize.x && getHeight() == askedSize.y && hostShows (askedSize))
-    {
-        awaitingAnswer = false;
-        settle();
-    }
+    // later when it resizes its view), within the rounding of its scale.
+    if (requestTaken())
+        takeAskedSize();
 }
 
-void RavlexAudioProcessorEditor::settle()
+void RavlexAudioProcessorEditor::takeAskedSize()
+{
+    awaitingAnswer = false;
+
+    // The host shows the size asked for, within the rounding of its scale:
+    // the editor takes that size exactly, which the host's view of it
+    // already is (so the host is asked for nothing).
+    if (getWidth() != askedSize.x || getHeight() != askedSize.y)
+    {
+        const ScopedValueSetter<bool> asking (askingHost, true);
+        setSize (askedSize.x, askedSize.y);
+    }
+
+    settle (askedSize);
+}
+
+void RavlexAudioProcessorEditor::settle (Point<int> size)
 {
     correctionsInARow = 0;
 
-    // At the size it opens at, which the next editor opens at too.
-    if (opening && getWidth() == openingSize.x && getHeight() == openingSize.y)
+    if (opening && sameSize (size, openingSize))
     {
-        processor.editorWidth = getWidth();
-        processor.editorHeight = getHeight();
+        // A host that shows the size it was asked for from inside the
+        // request (Ardour tells the view at once) lays its window out only
+        // afterwards: the opening is over when the host gives the size itself.
+        if (requesting)
+        {
+            openingShownAtOnce = true;
+            return;
+        }
+
+        // At the size it opens at, the opening is over; the next editor
+        // opens at this size too.
+        opening = false;
+        keepSize (openingSize);
+        return;
     }
+
+    keepSize (size);
 }
 
 //==============================================================================

@@ -31,8 +31,16 @@ class MainComp;
 // smallest size and asks for the size it opens at once it is on screen: a
 // host that takes the view's first size as the smallest its window may get
 // for good (Ardour's VST3 window; Vst3HostRouting tells such hosts by their
-// name) can then give it every size within the limits. Every other host gets
-// the editor at its opening size straight away.
+// name) can then give it every size within the limits. The opening ends when
+// the host shows the editor at that size (a host that shows it from inside the
+// request, as Ardour does, once it gives that size itself), or gives it a size
+// of its own choosing; sizes nobody chose (below the smallest, or the first
+// size given back late) are answered with the opening size. Every other host
+// gets the editor at its opening size straight away.
+//
+// At a host's content scale other than 1 the editor is drawn scaled, and a
+// size passed to the host and back is rounded each way: a request counts as
+// taken within that rounding.
 class RavlexAudioProcessorEditor : public juce::AudioProcessorEditor,
                                    public juce::ChangeListener,
                                    private juce::AsyncUpdater
@@ -64,10 +72,6 @@ public:
     // parent (the host's view of it) where it has one.
     juce::Rectangle<int> getShownArea() const;
 
-    // True from the construction of an editor that first shows itself at its
-    // smallest size until the host or the user gives it a size of their own.
-    bool isOpening() const noexcept                                  { return opening; }
-
     MainComp& getMainComp() noexcept                                 { return *mainComp; }
     juce::ResizableCornerComponent& getCorner() noexcept             { return *corner; }
     juce::ComponentBoundsConstrainer& getBoundsConstrainer() noexcept { return *constrainer; }
@@ -87,13 +91,27 @@ private:
     // The size this editor asks the host for when it has this one.
     juce::Point<int> sizeWanted (juce::Point<int> current) const;
 
+    // The processor keeps the size for the next editor: only a size at the
+    // page's proportions, and none while the editor opens.
+    void keepSize (juce::Point<int> size);
+
+    // The pixels by which a size passed to the host and back may differ
+    // from itself: none at a content scale of 1, else the rounding of the
+    // scale. Sizes that differ by no more are the same size.
+    int roundingSlack() const;
+    bool sameSize (juce::Point<int> a, juce::Point<int> b) const;
+
     // The size given from outside (the host, the corner) is answered.
     void sizeGiven();
     void askHostFor (juce::Point<int> size);
     bool hostShows (juce::Point<int> size) const;
+    bool requestTaken() const;
     void checkHostTookRequest();
-    void settle();
-    void finishOpening();
+    void takeAskedSize();
+
+    // The exchange with the host ends at this size (the one asked for, when
+    // the host took it); at the size it opens at, so does the opening.
+    void settle (juce::Point<int> size);
 
     RavlexAudioProcessor& processor;
     const int tooltipDelayMs;
@@ -112,11 +130,12 @@ private:
 
     // The size the editor opens at (the processor's, at the page's proportions).
     const juce::Point<int> openingSize;
-    bool opening = false, askedOnScreen = false;
+    bool opening = false, askedOnScreen = false, openingShownAtOnce = false;
 
     // The host's answers to the sizes asked for.
     juce::Point<int> askedSize;
     bool askingHost = false, awaitingAnswer = false;
+    bool requesting = false;   // within askHostFor, the host's answers at once included
     int correctionsInARow = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RavlexAudioProcessorEditor)

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include "support/GuiHost.h"
 #include "support/MessagePump.h"
+#include "support/PageAreas.h"
+#include "editor/EditorCodes.h"
 #include "editor/GlbCont.h"
 #include "editor/MainComp.h"
 #include "editor/PageDesign.h"
@@ -142,9 +144,10 @@ namespace
     }
 
     // The editor's layout for the part of it that is shown: the page at the
-    // largest area of its proportions, the closed drawer's handle ending at
-    // the page's bottom with nothing of the drawer below it, the resize
-    // corner at the shown part's corner. Empty when all holds.
+    // largest area of its proportions (as worked out by hand, support/PageAreas.h),
+    // the closed drawer's handle ending at the page's bottom with nothing of
+    // the drawer below it, the resize corner at the shown part's corner. Empty
+    // when all holds.
     std::string layoutFaults (RavlexAudioProcessorEditor& editor)
     {
         juce::String faults;
@@ -153,8 +156,7 @@ namespace
         const auto shown = editor.getShownArea();
         const auto page = main.getBounds();
 
-        if (page != PageDesign::fitIn (shown.getWidth(), shown.getHeight()) + shown.getPosition())
-            faults << "page " << page.toString() << " in " << shown.toString() << "; ";
+        faults << pageAreaFaults (page - shown.getPosition(), shown.getWidth(), shown.getHeight());
 
         if (! proportional (page) && page.getWidth() > 1 && page.getHeight() > 1)
             faults << "page " << page.toString() << " off the proportions; ";
@@ -771,7 +773,7 @@ TEST_F (EditorSizes, PixelLayoutsKeepTheirPixelsAtTheOpeningSizes)
             EXPECT_EQ (layout->isTransformed(), c.drawnSmaller) << typeid (*layout).name();
 
         EXPECT_FALSE (main.getProgressOverlay()->isTransformed());
-        EXPECT_EQ (main.getAppBar()->isTransformed(), c.width < 560);
+        EXPECT_EQ (main.getAppBar()->isTransformed(), c.width < AppBar::neededWidth());
 
         if (! c.drawnSmaller)
         {
@@ -788,4 +790,115 @@ TEST_F (EditorSizes, PixelLayoutsKeepTheirPixelsAtTheOpeningSizes)
     main.showMidiSetup (false);
     main.showOverlay (MainComp::bankPageOverlay, false, 0);
     pumpMessages (10);
+}
+
+//==============================================================================
+// The top bar keeps its pixels; in an editor too narrow for them it used to be
+// drawn smaller only as far as its buttons and the channel label needed: at
+// 600 wide the status read "OFF-LI", cut off by the editor's edge, at 452 it
+// was gone and the channel label's box touched the edge. At every width from
+// 452 the channel label and the whole status text now lie inside the editor,
+// read from its picture: the label's box with bar colour after it, the status
+// text's white ink as wide as the text drawn alone at the bar's scale, ending
+// before the editor's edge. At 975 and wider the bar is as designed, every
+// child at its pixels.
+namespace
+{
+    bool isBarColour (juce::Colour c)
+    {
+        return std::abs ((int) c.getRed() - 0xd6) <= 16 && std::abs ((int) c.getGreen() - 0x90) <= 16 && c.getBlue() <= 24;
+    }
+
+    // The core of white text: lighter than the label's grey border, and grey.
+    bool isWhiteInk (juce::Colour c)
+    {
+        return juce::jmin (c.getRed(), c.getGreen(), c.getBlue()) >= 170;
+    }
+
+    juce::Rectangle<int> inkIn (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        juce::Rectangle<int> ink;
+        area = area.getIntersection (image.getBounds());
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (isWhiteInk (image.getPixelAt (x, y)))
+                    ink = ink.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : ink.getUnion ({ x, y, 1, 1 });
+
+        return ink;
+    }
+
+    // The width of text's white ink drawn alone, as the status label draws
+    // it, at `scale` times its size.
+    int inkWidthAlone (const juce::String& text, float scale)
+    {
+        juce::Image image (juce::Image::RGB, 400, 40, true);
+        {
+            juce::Graphics g (image);
+            g.fillAll (juce::Colour (AppBar::barColour));
+            g.addTransform (juce::AffineTransform::scale (scale).translated (4.0f, 4.0f));
+            g.setFont (juce::Font ("Arial", 13.0f, juce::Font::plain));
+            g.setColour (juce::Colours::white);
+            g.drawText (text, 0, 0, 300, 15, juce::Justification::left, false);
+        }
+
+        return inkIn (image, image.getBounds()).getWidth();
+    }
+}
+
+TEST_F (EditorSizes, TopBarNoLongerCutsOffTheStatusOrTheChannelLabel)
+{
+    EditorWindow window (*processor);
+    auto& editor = window.editor();
+    auto& bar = *window.mainComp().getAppBar();
+    auto& channel = bar.getChannelLabel();
+    auto& status = bar.getStatusLabel();
+
+    for (const char* text : { StatusText::online, StatusText::offline })
+        for (int width : { 452, 600, 975, 1148, 1377 })
+        {
+            SCOPED_TRACE (juce::String (text) + " at " + juce::String (width));
+            status.setText (text);
+            resize (window, width);
+            ASSERT_EQ (editor.getWidth(), width);
+
+            const auto picture = snapshotOf (editor);
+            const auto box = editor.getLocalArea (&channel, channel.getLocalBounds().toFloat());
+            const int boxRight = (int) std::ceil (box.getRight());
+            const int middle = (int) box.getCentreY();
+
+            // The channel label's box, its text inside it, and bar colour after it.
+            EXPECT_LT (boxRight, width);
+            EXPECT_FALSE (inkIn (picture, box.toNearestInt()).isEmpty());
+            int barAfterBox = 0;
+
+            for (int x = boxRight; x < juce::jmin (width, boxRight + 6); ++x)
+                barAfterBox += isBarColour (picture.getPixelAt (x, middle)) ? 1 : 0;
+
+            EXPECT_GE (barAfterBox, 1);
+
+            // The status text right of it: whole, and inside the editor.
+            const auto ink = inkIn (picture, { boxRight, 0, width - boxRight, PageDesign::topBarHeight });
+            const float scale = editor.getLocalArea (&status, status.getLocalBounds().toFloat()).getHeight()
+                                / (float) status.getHeight();
+            const int whole = inkWidthAlone (text, scale);
+
+            EXPECT_FALSE (ink.isEmpty());
+            EXPECT_NEAR (ink.getWidth(), whole, 3) << "ink " << ink.toString().toStdString();
+            EXPECT_LT (ink.getRight(), width - 1);
+            EXPECT_GE (ink.getHeight(), 5);
+
+            // At 975 and wider: as designed.
+            if (width >= 975)
+            {
+                EXPECT_FALSE (bar.isTransformed());
+                EXPECT_EQ (channel.getBounds(), juce::Rectangle<int> (493, 3, 62, 15));
+                EXPECT_EQ (status.getBounds(), juce::Rectangle<int> (564, 2, 300, 15));
+                EXPECT_EQ (bar.findButton (EditorButtonId::midi)->getBounds(), juce::Rectangle<int> (58, 2, 50, 18));
+                EXPECT_EQ (bar.findButton (EditorButtonId::write)->getBounds(), juce::Rectangle<int> (376, 2, 50, 18));
+            }
+
+            if (text == StatusText::online)
+                saveSnapshot (picture.getClippedImage ({ 0, 0, width, PageDesign::topBarHeight }), "topbar-" + juce::String (width));
+        }
 }

@@ -151,7 +151,10 @@ TEST_F (SecondEditorFixture, LayoutFollowsTheEditorWidth)
         EXPECT_EQ (bar.getPosition(), juce::Point<float>());
         EXPECT_EQ (main.getAppBar()->findButton (EditorButtonId::midi)->getBounds(), juce::Rectangle<int> (58, 2, 50, 18));
         EXPECT_EQ (main.getAppBar()->findButton (EditorButtonId::write)->getBounds(), juce::Rectangle<int> (376, 2, 50, 18));
-        EXPECT_EQ (main.getAppBar()->getStatusLabel().getBounds(), juce::Rectangle<int> (564, 2, 300, 15));
+
+        // Where the whole status text fits after it (TopBarNoLongerCutsOffTheStatusOrTheChannelLabel).
+        if (c.w >= 975)
+            EXPECT_EQ (main.getAppBar()->getStatusLabel().getBounds(), juce::Rectangle<int> (564, 2, 300, 15));
 
         EXPECT_EQ (main.getKeyboardDrawer()->getBounds(), juce::Rectangle<int> (0, k, (int) (1148.0f * s), (int) (172.0f * s)));
         EXPECT_EQ (main.getEditorPage()->getBounds(), juce::Rectangle<int> (0, 23, c.w, k - 23));
@@ -197,7 +200,15 @@ TEST_F (SecondEditorFixture, CornerDraggedSizeIsTheNextEditorsSize)
     mouse::drag (window.editor(), window.editor().getCorner().getBounds().getCentre(), { 566, 342 }, 6);
     ASSERT_EQ (window.editor().getWidth(), 574);
     EXPECT_FLOAT_EQ (processor->guiScale.load(), 0.5f);
-    EXPECT_EQ (window.mainComp().getAppBar()->getBounds(), juce::Rectangle<int> (0, 0, 574, 23));
+
+    // The top bar across the editor's width (drawn smaller at this width: its
+    // labels need more, see EditorSizes.TopBarNoLongerCutsOffTheStatusOrTheChannelLabel).
+    auto& main = window.mainComp();
+    const auto bar = main.getLocalArea (main.getAppBar(), main.getAppBar()->getLocalBounds().toFloat());
+    EXPECT_EQ (bar.getPosition(), juce::Point<float>());
+    EXPECT_NEAR (bar.getRight(), 574.0f, 1.0f);
+    EXPECT_NEAR (bar.getBottom(), 23.0f, 1.0f);
+
     EXPECT_EQ (processor->getState().getSetting (6), "574");
     EXPECT_EQ (processor->getState().getSetting (7), "350");
 

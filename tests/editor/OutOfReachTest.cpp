@@ -51,8 +51,8 @@ namespace
 
     //==============================================================================
     // What a user clicks: buttons, the clickable labels and displays, the
-    // global settings controls. (The top bar's status text is not clickable and
-    // may be cut off; a QelBut's inner TextButton is part of its QelBut; the
+    // global settings controls. (The top bar's status text is not clickable;
+    // a QelBut's inner TextButton is part of its QelBut; the
     // progress overlay's bar is drawn by two TextButtons that take no click.)
     bool isClickable (juce::Component& c, const MainComp& main)
     {

@@ -3,9 +3,11 @@
 #include "RawVst3Host.h"
 #include <juce_graphics/juce_graphics.h>
 #include <pluginterfaces/gui/iplugview.h>
+#include <pluginterfaces/gui/iplugviewcontentscalesupport.h>
 #include <poll.h>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <vector>
 
 // The plug-in's view in a host that is not built on JUCE, as Linux hosts hold
@@ -197,6 +199,14 @@ namespace raw_vst3
         // and the view then gets onSize with the window's size.
         windowWithMinimum,
 
+        // As Ardour 7.3 tells the view (its calls read on the plug-in's side):
+        // as windowWithMinimum, but the view gets onSize with the window's new
+        // size at once, from inside resizeView; after the first request once
+        // the window is shown, its layout then gives the view 1 x 1 (the
+        // embedding) and only then the window's size, on the next turns of
+        // the host's loop.
+        ardour,
+
         // As hosts that follow the view's requests do: the window takes the
         // asked size, whatever the view's first size was.
         window,
@@ -207,10 +217,13 @@ namespace raw_vst3
 
     // The plug-in's editor view in the host's window: created, attached and
     // laid out as Ardour does (the view is attached before its size is read).
+    // With a content scale other than 1, the host tells the view so before it
+    // attaches it, as hosts on screens of more than 96 dpi do: the view's
+    // sizes are then the host's pixels, the editor's times the scale.
     class EditorHost : public IPlugFrame
     {
     public:
-        EditorHost (Instance& instance, ViewResizing resizingToUse)
+        EditorHost (Instance& instance, ViewResizing resizingToUse, float contentScale = 1.0f)
             : resizing (resizingToUse)
         {
             if (! instance.usable() || ! window.usable())
@@ -223,17 +236,29 @@ namespace raw_vst3
 
             view->setFrame (this);
 
+            if (contentScale != 1.0f)
+            {
+                IPlugViewContentScaleSupport* scaling = nullptr;
+
+                if (view->queryInterface (IPlugViewContentScaleSupport::iid, (void**) &scaling) != kResultOk || scaling == nullptr)
+                    return;
+
+                scaling->setContentScaleFactor (contentScale);
+                scaling->release();
+            }
+
             if (view->attached ((void*) window.id(), kPlatformTypeX11EmbedWindowID) != kResultTrue)
                 return;
 
             attachedToWindow = true;
             firstSize = viewSize();
 
-            if (resizing == ViewResizing::windowWithMinimum)
+            if (resizing == ViewResizing::windowWithMinimum || resizing == ViewResizing::ardour)
                 smallest = firstSize;
 
             give (firstSize);
             window.map();
+            shown = true;
         }
 
         ~EditorHost()
@@ -273,8 +298,33 @@ namespace raw_vst3
         {
             size = { juce::jmax (smallest.x, size.x), juce::jmax (smallest.y, size.y) };
             window.resize (size.x, size.y);
+            allocation.reset();
             allocationPending = true;
         }
+
+        // The host's layout gives the view this size on the next turn of its
+        // loop, whatever its window's size: an allocation of its own, as
+        // Ardour's embedding gives 1 x 1, or a late one from before the view's
+        // last request.
+        void allocate (juce::Point<int> size)
+        {
+            allocation = size;
+            allocationPending = true;
+        }
+
+        // How the host answers the view's requests from now on, the first
+        // being number 0: with an allocation of its own (see allocate) instead
+        // of taking the request, or, with no size, as its resizing says.
+        using Answer = std::function<std::optional<juce::Point<int>> (int index, juce::Point<int> asked)>;
+
+        void answerRequestsWith (Answer answerToUse)
+        {
+            answer = std::move (answerToUse);
+            answered = 0;
+        }
+
+        // The requests the answer was asked about.
+        int getAnswered() const noexcept          { return answered; }
 
         // Runs the host's loop until the condition holds (true) or timeoutMs pass.
         bool runUntil (const std::function<bool()>& condition, int timeoutMs)
@@ -304,10 +354,32 @@ namespace raw_vst3
             if (requester != view || newSize == nullptr)
                 return kInvalidArgument;
 
-            requests.push_back ({ newSize->getWidth(), newSize->getHeight() });
+            const juce::Point<int> asked (newSize->getWidth(), newSize->getHeight());
+            requests.push_back (asked);
 
-            if (resizing != ViewResizing::ignored && ! allocating)
-                give ({ newSize->getWidth(), newSize->getHeight() });
+            if (answer != nullptr)
+                if (const auto own = answer (answered++, asked))
+                {
+                    allocate (*own);
+                    return kResultTrue;
+                }
+
+            if (resizing == ViewResizing::ignored || allocating)
+                return kResultTrue;
+
+            give (asked);
+
+            if (resizing == ViewResizing::ardour)
+            {
+                const auto s = window.getSize();
+                ViewRect rect { 0, 0, s.x, s.y };
+                view->onSize (&rect);
+
+                if (shown && ! requestedWhileShown)
+                    embeddingPending = true;
+            }
+
+            requestedWhileShown = requestedWhileShown || shown;
 
             return kResultTrue;
         }
@@ -327,10 +399,22 @@ namespace raw_vst3
 
             if (allocationPending)
             {
-                // The window's new size reaches the view; a request made
+                // The window's new size reaches the view (after the
+                // embedding's 1 x 1, where that comes first); a request made
                 // meanwhile is not taken.
-                allocationPending = false;
-                const auto s = window.getSize();
+                juce::Point<int> s (1, 1);
+
+                if (embeddingPending)
+                {
+                    embeddingPending = false;
+                }
+                else
+                {
+                    allocationPending = false;
+                    s = allocation.value_or (window.getSize());
+                    allocation.reset();
+                }
+
                 ViewRect rect { 0, 0, s.x, s.y };
                 const juce::ScopedValueSetter<bool> inAllocation (allocating, true);
                 view->onSize (&rect);
@@ -342,8 +426,12 @@ namespace raw_vst3
         RunLoop runLoop;
         IPlugView* view = nullptr;
         bool attachedToWindow = false, allocationPending = false, allocating = false;
+        bool shown = false, requestedWhileShown = false, embeddingPending = false;
         juce::Point<int> firstSize, smallest { 1, 1 };
+        std::optional<juce::Point<int>> allocation;
         std::vector<juce::Point<int>> requests;
+        Answer answer;
+        int answered = 0;
     };
 
    #pragma GCC diagnostic pop

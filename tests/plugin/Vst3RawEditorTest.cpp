@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include "RawVst3Editor.h"
 #include "support/GuiHost.h"
-#include "editor/PageDesign.h"
+#include "support/PageAreas.h"
 #include <algorithm>
 
 // The built VST3 module's editor in two hosts that are not built on JUCE, in a
@@ -49,7 +49,6 @@ namespace
         const auto view = host.viewSize();
         const auto window = host.getWindow().getSize();
         const juce::Point<int> shown (juce::jmin (view.x, window.x), juce::jmin (view.y, window.y));
-        const auto page = PageDesign::fitIn (shown.x, shown.y);
         const juce::Rectangle<int> corner (shown.x - 16, shown.y - 16, 16, 16);
 
         juce::Rectangle<int> drawn;
@@ -70,8 +69,22 @@ namespace
                     drawn = drawn.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : drawn.getUnion ({ x, y, 1, 1 });
             }
 
-        // The page's own bottom row and right column may be dark: a pixel's slack there.
-        const bool pageWhole = drawn.getPosition() == page.getPosition()
+        // The page worked out by hand for the shown size (support/PageAreas.h);
+        // for a size the table lacks, the drawn area where it is a page the
+        // rule allows. The page's own bottom row and right column may be
+        // dark: a pixel's slack there.
+        auto page = testing_support::handWorkedPage (shown.x, shown.y).value_or (juce::Rectangle<int>());
+
+        if (page.isEmpty())
+            for (const auto candidate : { drawn, drawn.withWidth (drawn.getWidth() + 1), drawn.withHeight (drawn.getHeight() + 1),
+                                          drawn.withSize (drawn.getWidth() + 1, drawn.getHeight() + 1) })
+                if (testing_support::pageAreaFaults (candidate, shown.x, shown.y).empty())
+                {
+                    page = candidate;
+                    break;
+                }
+
+        const bool pageWhole = ! page.isEmpty() && drawn.getPosition() == page.getPosition()
                                 && std::abs (drawn.getRight() - page.getRight()) <= 1
                                 && std::abs (drawn.getBottom() - page.getBottom()) <= 1;
 
@@ -260,6 +273,194 @@ TEST_F (RawHostedEditor, OtherHostsNoLongerSeeTheEditorOpenAtItsSmallestSize)
                 EXPECT_NE (std::find (host.getRequests().begin(), host.getRequests().end(), opensAt), host.getRequests().end()) << asked;
             else
                 EXPECT_TRUE (askedOnlyFor (opensAt)) << asked;
+        }
+    }
+}
+
+//==============================================================================
+// While the editor opens in a host that tells the view as Ardour 7.3 does (the
+// asked size at once, from inside the request, then its window's layout: 1 x 1
+// and the window's size), the host answers its requests for the size it opens
+// at with sizes of its own: the 1 x 1 of its embedding; that, then its own
+// first size given back late (exactly 452 x 276); or three sizes below the
+// smallest, after which the editor stops asking and the host lays its window
+// out again. (The client wrapper passes on only a size that differs from the
+// view's last, so a 1 x 1 answer is seen again only after another size.) The
+// opening ends at the editor's own size in each, and an editor opened again
+// (with no answers of the host's own) opens at its smallest size and asks for
+// it too. The late first size ended the opening at 452 x 276 and stored it, and
+// the third answer below the smallest stored 1 x 1 in the processor: every
+// later editor then stayed at 452 x 276. Without the answer to sizes below the
+// smallest, the 1 x 1 ended the opening too; and an opening that ended where
+// the host showed its size at once met the layout's 1 x 1 afterwards and went
+// to the smallest size.
+TEST_F (RawHostedEditor, OpeningNoLongerStuckAtTheSmallestSizeWhateverTheHostAnswers)
+{
+    const juce::Point<int> smallest (452, 276), opening (1148, 700), embedding (1, 1);
+
+    struct Case { const char* what; std::vector<juce::Point<int>> answers; };
+    const Case cases[] =
+    {
+        { "1 x 1 while it opens",                  { embedding } },
+        { "1 x 1, then its first size late",       { embedding, smallest } },
+        { "three sizes below the smallest",        { embedding, { 200, 100 }, embedding } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        HostApplication named (ardourName);
+        Instance hosted (module, named);
+        ASSERT_TRUE (hosted.usable());
+
+        for (const bool reopened : { false, true })
+        {
+            SCOPED_TRACE (reopened ? "opened again" : "opened first");
+            EditorHost host (hosted, ViewResizing::ardour);
+            ASSERT_TRUE (host.usable());
+            EXPECT_EQ (host.getFirstSize(), smallest) << str (host.getFirstSize());
+
+            const int answers = reopened ? 0 : (int) c.answers.size();
+
+            host.answerRequestsWith ([&] (int index, juce::Point<int>) -> std::optional<juce::Point<int>>
+            {
+                if (index < answers)
+                    return c.answers[(size_t) index];
+
+                return {};
+            });
+
+            // The answers are given; the host then lays its window out again.
+            host.runUntil ([&] { return host.getAnswered() >= answers; }, 10000);
+            host.runFor (300);
+            host.give (host.getWindow().getSize());
+
+            const auto at = [&] (juce::Point<int> size)
+            {
+                return host.viewSize() == size && host.getWindow().getSize() == size;
+            };
+
+            const auto asked = [&]
+            {
+                juce::String list;
+
+                for (const auto r : host.getRequests())
+                    list << str (r) << "; ";
+
+                return list;
+            };
+
+            EXPECT_TRUE (host.runUntil ([&] { return at (opening); }, 10000))
+                << "view " << str (host.viewSize()) << ", window " << str (host.getWindow().getSize()) << ", asked " << asked();
+            EXPECT_TRUE (settlesWhole (host));
+            EXPECT_NE (std::find (host.getRequests().begin(), host.getRequests().end(), opening), host.getRequests().end()) << asked();
+        }
+    }
+}
+
+// Once the opening has its size, a size the host gives is answered as at any
+// other time: 200 x 100 with the smallest size. Two hosts as Ardour: one that
+// tells the view the window's size on the next turn of its loop, and one
+// that tells it at once from inside the request, then lays its window out
+// (1 x 1, then the window's size). The opening went on for good and answered
+// 200 x 100 with the size it opens at.
+TEST_F (RawHostedEditor, OpeningNoLongerGoesOnOnceItHasItsSize)
+{
+    for (const auto resizing : { ViewResizing::windowWithMinimum, ViewResizing::ardour })
+    {
+        SCOPED_TRACE (resizing == ViewResizing::ardour ? "told at once" : "told on the next turn");
+        EditorHost host (instance, resizing);
+        ASSERT_TRUE (host.usable());
+
+        const auto at = [&] (juce::Point<int> size)
+        {
+            return host.viewSize() == size && host.getWindow().getSize() == size;
+        };
+
+        ASSERT_TRUE (host.runUntil ([&] { return at ({ 1148, 700 }); }, 10000)) << str (host.viewSize());
+        host.runFor (300);
+        const auto askedBefore = host.getRequests().size();
+
+        host.allocate ({ 200, 100 });
+        EXPECT_TRUE (host.runUntil ([&] { return host.getRequests().size() > askedBefore && at ({ 452, 276 }); }, 10000))
+            << "view " << str (host.viewSize()) << ", window " << str (host.getWindow().getSize());
+        host.runFor (300);
+
+        juce::String asked;
+
+        for (auto i = askedBefore; i < host.getRequests().size(); ++i)
+            asked << str (host.getRequests()[i]) << "; ";
+
+        EXPECT_EQ (host.getRequests().size(), askedBefore + 1) << asked;
+        EXPECT_TRUE (at ({ 452, 276 })) << "view " << str (host.viewSize());
+
+        // The next editor opens at the size this one is left at.
+        host.give ({ 1148, 700 });
+        EXPECT_TRUE (host.runUntil ([&] { return at ({ 1148, 700 }); }, 10000)) << str (host.viewSize());
+    }
+}
+
+// At a content scale other than 1 the view's sizes are the host's pixels:
+// the editor's times the scale. A host that sizes its view as Ardour does,
+// without checkSizeConstraint, gives sizes of any shape: each ends, after one
+// request at most, with the view as large as the host's window and at the
+// page's proportions, near the size worked out for a scale of 1 times the
+// scale (within the rounding of the scale). At 1.25 a request that came back
+// a fraction of a pixel larger was never seen as taken: the editor stayed a
+// pixel larger than the host's window, off the page's proportions, and the
+// host's next size counted as a refusal.
+TEST_F (RawHostedEditor, SizesAtFractionalContentScalesNoLongerStayOffThePagesProportions)
+{
+    struct Case { int w, h, expectedW, expectedH; };
+    const Case cases[] =
+    {
+        { 1200, 500, 820, 500 }, { 1300, 500, 820, 500 }, { 1377, 566, 928, 566 },
+        { 800, 766, 800, 488 }, { 700, 866, 700, 427 }, { 1000, 966, 1000, 610 },
+        { 800, 488, 800, 488 }, { 1300, 900, 1300, 793 }, { 1148, 700, 1148, 700 },
+    };
+
+    for (const float scale : { 1.0f, 1.25f, 1.5f, 2.0f })
+    {
+        SCOPED_TRACE ("content scale " + juce::String (scale));
+        EditorHost host (instance, ViewResizing::windowWithMinimum, scale);
+        ASSERT_TRUE (host.usable());
+
+        // A pixel of the editor's in the host's, and one of the host's rounding.
+        const float slack = scale + 1.0f;
+
+        const auto settled = [&] (int expectedW, int expectedH)
+        {
+            const auto view = host.viewSize(), window = host.getWindow().getSize();
+
+            return view == window
+                    && std::abs ((float) window.y - (float) window.x * 700.0f / 1148.0f) <= slack
+                    && std::abs ((float) window.x - (float) expectedW * scale) <= 2.0f * slack
+                    && std::abs ((float) window.y - (float) expectedH * scale) <= 2.0f * slack;
+        };
+
+        const auto where = [&]
+        {
+            juce::String asked;
+
+            for (const auto r : host.getRequests())
+                asked << str (r) << "; ";
+
+            return "view " + str (host.viewSize()) + ", window " + str (host.getWindow().getSize()) + ", asked " + asked;
+        };
+
+        EXPECT_TRUE (host.runUntil ([&] { return settled (1148, 700); }, 10000)) << where();
+        host.runFor (200);
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (str (juce::Point<int> (c.w, c.h)));
+            const auto askedBefore = host.getRequests().size();
+            host.give ({ juce::roundToInt ((float) c.w * scale), juce::roundToInt ((float) c.h * scale) });
+
+            host.runUntil ([&] { return settled (c.expectedW, c.expectedH); }, 5000);
+            host.runFor (100);
+            EXPECT_TRUE (settled (c.expectedW, c.expectedH)) << where();
+            EXPECT_LE (host.getRequests().size(), askedBefore + 1) << where();
         }
     }
 }
