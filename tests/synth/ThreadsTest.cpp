@@ -80,6 +80,18 @@ namespace
         int hostRange (int index)           { return RavlexAudioProcessor::hostRange (index, state()); }
         float normalised (int index, int v) { return (float) v / (float) hostRange (index); }
 
+        // A program of bank A whose byte index differs from the edit buffer's; -1 if none does.
+        int slotWhoseByteDiffers (int index)
+        {
+            for (int s = 1; s < 128; ++s)
+                if (bankAByte (s, index) != editByte (index))
+                    return s;
+
+            return -1;
+        }
+
+        int bankAByte (int slot, int index) { return state().getSynthBank (0)->copyProgram (slot)[(size_t) index]; }
+
         // The current byte moved up by step, wrapped within the host's range.
         int byteMovedBy (int index, int step) { return (editByte (index) + step) % (hostRange (index) + 1); }
 
@@ -894,12 +906,10 @@ TEST (Threads, AutomationPastAFullQueueNoLongerLandsElsewhere)
         Plugin p;
         oldByte = p.editByte (20);
 
-        for (int s = 1; s < 128 && slot < 0; ++s)
-            if (p.state().getSynthBank (0)->copyProgram (s)[20] != oldByte)
-                slot = s;
+        slot = p.slotWhoseByteDiffers (20);
 
         ASSERT_GE (slot, 0);
-        const int newByte = p.state().getSynthBank (0)->copyProgram (slot)[20];
+        const int newByte = p.bankAByte (slot, 20);
         otherByte = (std::max (oldByte, newByte) + 1) % (p.maxValue (20) + 1);
         thirdByte = (otherByte + 1) % (p.maxValue (20) + 1);
         ASSERT_NE (otherByte, oldByte);
@@ -1237,14 +1247,10 @@ TEST (Threads, AHostThreadNoLongerReadsAnOlderValueThanTheOneItSet)
     // told of the new program.
     {
         SCOPED_TRACE ("a program change, then a value");
-        int slot = -1;
-
-        for (int s = 1; s < 128 && slot < 0; ++s)
-            if (p.state().getSynthBank (0)->copyProgram (s)[20] != p.editByte (20))
-                slot = s;
+        const int slot = p.slotWhoseByteDiffers (20);
 
         ASSERT_GE (slot, 0);
-        const int programByte = p.state().getSynthBank (0)->copyProgram (slot)[20];
+        const int programByte = p.bankAByte (slot, 20);
         const int value = (std::max (programByte, p.editByte (20)) + 1) % (p.hostRange (20) + 1);
         ASSERT_NE (value, programByte);
         sender.stopSending();
@@ -1302,14 +1308,10 @@ TEST (Threads, AHostChangeToTheBytesValueWhileAPassSendsIsNoLongerDropped)
         sender.stopSending();
 
         // A program of bank A whose parameter 20 differs from the edit buffer's.
-        int slot = -1;
-
-        for (int s = 1; s < 128 && slot < 0; ++s)
-            if (p.state().getSynthBank (0)->copyProgram (s)[20] != p.editByte (20))
-                slot = s;
+        const int slot = p.slotWhoseByteDiffers (20);
 
         ASSERT_GE (slot, 0);
-        const int programByte = p.state().getSynthBank (0)->copyProgram (slot)[20];
+        const int programByte = p.bankAByte (slot, 20);
         const int pageByte = p.byteMovedBy (20, 2);
         const int inBetween = between == Between::programChange ? programByte : pageByte;
         const int older = (std::max (p.editByte (20), inBetween) + 1) % (p.hostRange (20) + 1);
@@ -1365,14 +1367,10 @@ TEST (Threads, AHostValueSentAfterAnotherChangeEndsInTheEditBufferAsOnTheSynthes
         auto& sender = p.processor->getAutomationSender();
         sender.stopSending();
 
-        int slot = -1;
-
-        for (int s = 1; s < 128 && slot < 0; ++s)
-            if (p.state().getSynthBank (0)->copyProgram (s)[20] != p.editByte (20))
-                slot = s;
+        const int slot = p.slotWhoseByteDiffers (20);
 
         ASSERT_GE (slot, 0);
-        const int otherByte = other == Other::synthProgram ? (int) p.state().getSynthBank (0)->copyProgram (slot)[20]
+        const int otherByte = other == Other::synthProgram ? p.bankAByte (slot, 20)
                                                            : p.byteMovedBy (20, 2);
         const int hostByte = (std::max (otherByte, p.editByte (20)) + 1) % (p.hostRange (20) + 1);
         ASSERT_NE (hostByte, otherByte);
