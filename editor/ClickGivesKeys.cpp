@@ -35,5 +35,5 @@ void ClickGivesKeys::mouseDown (const MouseEvent& e)
         target = keysTarget();
 
     if (target != nullptr)
-        NativeWindows::giveKeyboardFocus (*target);
+        NativeWindows::giveKeyboardFocusOnClick (*target);
 }

@@ -236,13 +236,15 @@ namespace NativeWindows
         // As a dialog's window goes, the window manager gives the focus to a
         // window of its own choice: none (or a window of its own off the
         // screen), the host's window that holds the editor, or another window
-        // of the host. A window the user chose has had a press of a key or a
-        // button since the dialog ended, and toolkits note each press on
-        // their top-level window as its user's last time (EWMH's
-        // _NET_WM_USER_TIME); the window manager's choice leaves that time as
-        // it was. A window whose toolkit notes no presses (or the frame of a
-        // window that went) keeps the keys while the look goes on, unless it
-        // holds the editor.
+        // of the host. After a click in the editor, the window manager and
+        // the host's toolkit set the focus on the host's window that holds
+        // the editor in answer to it. A window the user chose has had a press
+        // of a key or a button since the look began, and toolkits note each
+        // press on their top-level window as its user's last time (EWMH's
+        // _NET_WM_USER_TIME); the window manager's and the toolkit's moves
+        // leave that time as it was. A window whose toolkit notes no presses
+        // (or the frame of a window that went) keeps the keys while the look
+        // goes on, unless it holds the editor.
         class KeysLook
         {
         public:
@@ -254,7 +256,7 @@ namespace NativeWindows
                     auto* x = juce::X11Symbols::getInstance();
                     userTime = juce::XWindowSystem::getInstance()->getAtoms().userTime;
                     userTimeWindow = x->xInternAtom (display, "_NET_WM_USER_TIME_WINDOW", True);
-                    dialogEnded = serverTime (display);
+                    lookBegan = serverTime (display);
                 }
 
                 handOnQueuedEvents();
@@ -309,7 +311,7 @@ namespace NativeWindows
 
                     const auto presses = pressesIn (display, focusedPath);
 
-                    if (presses.pressed && (juce::int32) (presses.last - dialogEnded) >= 0)
+                    if (presses.pressed && (juce::int32) (presses.last - lookBegan) >= 0)
                         return KeysAre::taken;
 
                     const bool holdsEditor = focusedPath.back() == ownPath.back();
@@ -444,7 +446,7 @@ namespace NativeWindows
             }
 
             Atom userTime = None, userTimeWindow = None;
-            ::Time dialogEnded = 0;
+            ::Time lookBegan = 0;
         };
        #elif JUCE_WINDOWS
         // As a dialog's window goes, Windows activates a window of its own
@@ -500,24 +502,34 @@ namespace NativeWindows
        #endif
 
         // Once a dialog has closed: gives the keyboard back to a component,
-        // unless someone has it already, and answers the window manager's
-        // moves for keyboardReturnMs; then deletes itself (or goes with
-        // JUCE's other objects when JUCE shuts down first).
+        // unless someone has it already; after a click: gives it the keyboard.
+        // Then answers the window manager's (and the host toolkit's) moves
+        // for keyboardReturnMs, and deletes itself (or goes with JUCE's other
+        // objects when JUCE shuts down first).
         class KeyboardReturn : public juce::DeletedAtShutdown,
                                private juce::Timer
         {
         public:
             static void start (juce::Component& c)
             {
-                auto* watch = new KeyboardReturn (c);
+                watch (new KeyboardReturn (c));
+            }
 
-                if (watch->giveBack())
-                    watch->startTimer (40);
-                else
-                    delete watch;
+            static void startAfterClick (juce::Component& c)
+            {
+                giveKeyboardFocus (c);
+                watch (new KeyboardReturn (c));
             }
 
         private:
+            static void watch (KeyboardReturn* look)
+            {
+                if (look->giveBack())
+                    look->startTimer (40);
+                else
+                    delete look;
+            }
+
             explicit KeyboardReturn (juce::Component& c)
                 : component (&c),
                   focusedAsTheDialogWent (juce::Component::getCurrentlyFocusedComponent()),
@@ -546,7 +558,8 @@ namespace NativeWindows
             {
                 // Another component of the plug-in took the keys meanwhile.
                 // (Whatever JUCE counted as focused as the dialog went was not
-                // chosen: the user was in the dialog.)
+                // chosen: the user was in the dialog. After a click it is the
+                // component itself.)
                 auto* focused = juce::Component::getCurrentlyFocusedComponent();
                 const bool movedOn = focused != nullptr && focused != component.getComponent()
                                       && focused != focusedAsTheDialogWent.getComponent();
@@ -565,6 +578,16 @@ namespace NativeWindows
     {
         if (component.isShowing())
             KeyboardReturn::start (component);
+    }
+
+    void giveKeyboardFocusOnClick (juce::Component& component)
+    {
+       #if JUCE_LINUX || JUCE_BSD
+        if (component.isShowing())
+            KeyboardReturn::startAfterClick (component);
+       #else
+        giveKeyboardFocus (component);
+       #endif
     }
 
     void giveKeyboardFocus (juce::Component& component)

@@ -76,5 +76,17 @@ namespace NativeWindows
     // plug-in, and with another component of the plug-in that takes them.
     void returnKeyboardFocus (juce::Component& component);
 
+    // After a press of the mouse in one of the plug-in's windows: gives
+    // component the keyboard, and on X11 for keyboardReturnMs gives it back
+    // when it goes where the window manager or the host's toolkit put it in
+    // answer to that press: nowhere, or the host's window that holds the
+    // editor while nobody has pressed a key or a button in it since. Both set
+    // the focus with the press's time, and the server takes such a request
+    // after the plug-in's own when the plug-in took the keys within the
+    // press's millisecond (as it does where the host's window thread hands it
+    // the press at once): the last one would keep the keys. They stay where
+    // returnKeyboardFocus leaves them.
+    void giveKeyboardFocusOnClick (juce::Component& component);
+
     constexpr int keyboardReturnMs = 600;
 }

@@ -161,3 +161,57 @@ TEST_F (RealXInputHostedVst2, ComputerKeysPlayAfterAClickInTheEditor)
 
     EXPECT_EQ (sentToSynth(), Messages ({ bytes ({ 0x90, 36, 100 }), bytes ({ 0x80, 36, 0 }) }));
 }
+
+// The window manager and the host's toolkit answer a click in the editor with
+// the click's own time (openbox focuses the host's window and asks GTK to take
+// the focus, and GTK sets it on a window of its own): when the editor takes
+// the keys within the click's millisecond, as a host that runs the plug-in on
+// its own thread lets it, the server accepts the toolkit's request after the
+// editor's. Here the host's window takes the focus just after the editor's
+// window did. With nobody's press in the host's window since the click, the
+// keys come back to the editor and a held key plays; after a press the host's
+// window noted, they stay there.
+TEST_F (RealXInputHostedVst2, ComputerKeysNoLongerStayWithTheHostsWindowThatAnsweredTheClick)
+{
+    ASSERT_NO_FATAL_FAILURE (openEditor());
+    closeEditor();
+    ASSERT_NO_FATAL_FAILURE (openEditor());
+
+    const auto handle = editorPlace + Point<int> (300, 688);
+    ASSERT_TRUE (real_input::dragOnScreen (handle, handle - Point<int> (0, 152), 8, hostLoop));
+
+    struct Case { const char* what; bool hostNotesAPress; };
+
+    for (const auto& c : { Case { "the toolkit's answer to the click", false },
+                           Case { "a press the host's window noted after the click", true } })
+    {
+        SCOPED_TRACE (c.what);
+
+        ASSERT_TRUE (real_input::clickAt (editorPlace + Point<int> (760, 66), hostLoop));   // the MOPHO logo
+        park();
+        ASSERT_TRUE (waitFor ([this] { return host.hasKeyboardFocusIn (pluginWindow()); }));
+
+        if (c.hostNotesAPress)
+            host.setUserTime (window, host.serverTime());
+
+        host.focus (window);
+
+        if (c.hostNotesAPress)
+        {
+            run (1000);
+            EXPECT_EQ (host.focusedWindow(), window) << "the keys left the window the user pressed in";
+            continue;
+        }
+
+        EXPECT_TRUE (waitFor ([this] { return host.hasKeyboardFocusIn (pluginWindow()); }))
+            << "the keyboard focus stayed on 0x" << String::toHexString ((int64) host.focusedWindow());
+
+        sentToSynth();
+        real_input::keyDown ("z", hostLoop);
+        run (300);
+        real_input::keyUp ("z", hostLoop);
+        run (300);
+
+        EXPECT_EQ (sentToSynth(), Messages ({ bytes ({ 0x90, 36, 100 }), bytes ({ 0x80, 36, 0 }) }));
+    }
+}
