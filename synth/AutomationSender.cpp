@@ -177,33 +177,27 @@ void AutomationSender::storeHostValue (int index, Word number, int value) noexce
 // sent, so the edit buffer never goes back behind what a host has set.
 //
 // No interleaving with a host thread's store (value, fence, byte) leaves an
-// older byte. The byte is read first, then, after a fence, the host's value:
-// a byte read from a host thread's store comes with that store's value or a
-// newer one, so it is never taken for another writer's. A byte is written
-// only by a compare-and-set against the byte read, which fails once a host
-// thread has stored another since; and the value is read again after a
-// write, in case a host set the byte back to the one read in between.
+// older byte, not even for a moment. The byte is read first, with the number
+// of the write that stored it, then, after a fence, the host's value: a byte
+// read from a host thread's store comes with that store's value or a newer
+// one, so it is never taken for another writer's. The byte is replaced only
+// if nobody has written it since it was read; a host thread that stores
+// after that read, whatever value, makes the replace fail (its store is the
+// newer) or comes after it.
 void AutomationSender::keepHostValue (int index)
 {
-    auto& latest = hostValues[(size_t) index];
+    const auto& latest = hostValues[(size_t) index];
 
     for (;;)
     {
-        const int byte = state.getEditBufferByte (index);
+        const auto write = state.getEditBufferByteWrite (index);
         std::atomic_thread_fence (std::memory_order_seq_cst);
         const Word host = latest.load (std::memory_order_relaxed);
         const int value = (int) (host & payloadMask);
 
-        if ((host & presentBit) == 0 || byte == value)
+        if ((host & presentBit) == 0 || Bank_Program::byteOfWrite (write) == value
+             || state.replaceEditBufferByte (index, write, value))
             return;
-
-        if (state.replaceEditBufferByte (index, byte, value))
-        {
-            std::atomic_thread_fence (std::memory_order_seq_cst);
-
-            if (latest.load (std::memory_order_relaxed) == host)
-                return;
-        }
     }
 }
 

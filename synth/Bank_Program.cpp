@@ -29,6 +29,21 @@ void Bank_Program::loadBytes (const AtomicByte* source, uint8* dest, int count) 
         dest[i] = source[i].load (std::memory_order_relaxed);
 }
 
+// Every write to the current record takes a number of its own, kept with each
+// byte it stores; the 24 bits above the byte wrap only after 16 million writes.
+uint32 Bank_Program::nextWrite() noexcept
+{
+    return (currentWrites.fetch_add (1, std::memory_order_relaxed) + 1) << 8;
+}
+
+void Bank_Program::storeCurrent (int start, const uint8* source, int count) noexcept
+{
+    const auto write = nextWrite();
+
+    for (int i = 0; i < count; ++i)
+        current[(size_t) (start + i)].store (write | source[i], std::memory_order_relaxed);
+}
+
 void Bank_Program::replaceBank (const uint8* source, int available) noexcept
 {
     const int count = source != nullptr ? jlimit (0, ProgramLayout::bankSize, available) : 0;
@@ -132,10 +147,9 @@ void Bank_Program::setProgramAndCurrent (int slot, const ByteArray& data)
 void Bank_Program::setCurrentBytes (const uint8* bytes, int size) noexcept
 {
     const int count = bytes != nullptr ? jlimit (0, ProgramLayout::recordSize, size) : 0;
-    storeBytes (current.data(), bytes, count);
-
-    for (int i = count; i < ProgramLayout::recordSize; ++i)
-        current[(size_t) i].store (0, std::memory_order_relaxed);
+    const uint8 zeros[ProgramLayout::recordSize] = {};
+    storeCurrent (0, bytes, count);
+    storeCurrent (count, zeros, ProgramLayout::recordSize - count);
 }
 
 void Bank_Program::setCurrent (const ByteArray& data)
@@ -189,7 +203,7 @@ void Bank_Program::setCurrentName (const String& text)
 {
     auto record = copyCurrent();
     DSI_Program::writeName (record.data(), text);
-    storeBytes (current.data() + ProgramLayout::nameStart, record.data() + ProgramLayout::nameStart, ProgramLayout::nameLength);
+    storeCurrent (ProgramLayout::nameStart, record.data() + ProgramLayout::nameStart, ProgramLayout::nameLength);
 }
 
 int Bank_Program::getCategory (int slot) const
@@ -235,22 +249,27 @@ void Bank_Program::loadSysexImage (const ByteArray& image)
 
 int Bank_Program::getCurrentByte (int index) const noexcept
 {
+    return byteOfWrite (getCurrentByteWrite (index));
+}
+
+uint32 Bank_Program::getCurrentByteWrite (int index) const noexcept
+{
     return isPositiveAndBelow (index, ProgramLayout::recordSize) ? current[(size_t) index].load (std::memory_order_relaxed) : 0;
 }
 
 void Bank_Program::setCurrentByte (int index, int value) noexcept
 {
     if (isPositiveAndBelow (index, ProgramLayout::recordSize))
-        current[(size_t) index].store ((uint8) value, std::memory_order_relaxed);
+        current[(size_t) index].store (nextWrite() | (uint8) value, std::memory_order_relaxed);
 }
 
-bool Bank_Program::replaceCurrentByte (int index, int expected, int value) noexcept
+bool Bank_Program::replaceCurrentByte (int index, uint32 expectedWrite, int value) noexcept
 {
     if (! isPositiveAndBelow (index, ProgramLayout::recordSize))
         return false;
 
-    auto held = (uint8) expected;
-    return current[(size_t) index].compare_exchange_strong (held, (uint8) value, std::memory_order_relaxed);
+    auto held = expectedWrite;
+    return current[(size_t) index].compare_exchange_strong (held, nextWrite() | (uint8) value, std::memory_order_relaxed);
 }
 
 int Bank_Program::getByte (int slot, int index) const noexcept
@@ -266,7 +285,7 @@ void Bank_Program::copySlotToCurrent (int slot) noexcept
     if (isValidSlot (slot))
     {
         const auto record = copyProgram (slot);
-        storeBytes (current.data(), record.data(), ProgramLayout::recordSize);
+        storeCurrent (0, record.data(), ProgramLayout::recordSize);
     }
 }
 
@@ -283,7 +302,10 @@ Bank_Program::Record Bank_Program::copyProgram (int slot) const noexcept
 Bank_Program::Record Bank_Program::copyCurrent() const noexcept
 {
     Record record;
-    loadBytes (current.data(), record.data(), ProgramLayout::recordSize);
+
+    for (size_t i = 0; i < record.size(); ++i)
+        record[i] = (uint8) byteOfWrite (current[i].load (std::memory_order_relaxed));
+
     return record;
 }
 

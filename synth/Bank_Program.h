@@ -9,7 +9,8 @@
 // record keep their full size (32,768 and 256 bytes) for their whole life, so
 // writers on the MIDI input thread and host threads only ever change bytes in
 // place; readers on other threads never see storage move. Those threads read
-// and write without a lock, so every byte is a relaxed atomic: a reader gets
+// and write without a lock, so every byte is a relaxed atomic (the current
+// record's with the number of its write): a reader gets
 // each byte either before or after a write to it, and the copy functions below
 // are the only way out of the storage.
 class Bank_Program : public juce::Component
@@ -51,7 +52,14 @@ public:
 
     int getCurrentByte (int index) const noexcept;
     void setCurrentByte (int index, int value) noexcept;
-    bool replaceCurrentByte (int index, int expected, int value) noexcept;   // only if it still holds expected
+
+    // A byte of the current record together with the number of the write that
+    // stored it (above the byte's 8 bits). Replacing against it fails once the
+    // byte has been written again since, even with the same value.
+    juce::uint32 getCurrentByteWrite (int index) const noexcept;
+    static int byteOfWrite (juce::uint32 write) noexcept   { return (int) (write & 0xff); }
+    bool replaceCurrentByte (int index, juce::uint32 expectedWrite, int value) noexcept;
+
     int getByte (int slot, int index) const noexcept;
     void copySlotToCurrent (int slot) noexcept;
     void setProgramBytes (int slot, const juce::uint8* bytes, int size) noexcept;
@@ -72,6 +80,10 @@ private:
     static int dataImageBytes (int bankNumber, const juce::MemoryBlock& image, const juce::uint8*& start) noexcept;
 
     using AtomicByte = std::atomic<juce::uint8>;
+    using AtomicWrite = std::atomic<juce::uint32>;
+
+    juce::uint32 nextWrite() noexcept;
+    void storeCurrent (int start, const juce::uint8* source, int count) noexcept;
 
     static void storeBytes (AtomicByte* dest, const juce::uint8* source, int count) noexcept;
     static void loadBytes (const AtomicByte* source, juce::uint8* dest, int count) noexcept;
@@ -80,7 +92,8 @@ private:
 
     juce::String bankName;
     std::array<AtomicByte, ProgramLayout::bankSize> bank {};
-    std::array<AtomicByte, ProgramLayout::recordSize> current {};
+    std::array<AtomicWrite, ProgramLayout::recordSize> current {};
+    std::atomic<juce::uint32> currentWrites { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Bank_Program)
 };

@@ -245,10 +245,18 @@ void MidiCntrState::setEditBufferByte (int index, int value)
         bank->setCurrentByte (index, value);
 }
 
-bool MidiCntrState::replaceEditBufferByte (int index, int expected, int value)
+uint32 MidiCntrState::getEditBufferByteWrite (int index) const
+{
+    if (auto* bank = pluginBank.load())
+        return bank->getCurrentByteWrite (index);
+
+    return 0;
+}
+
+bool MidiCntrState::replaceEditBufferByte (int index, uint32 expectedWrite, int value)
 {
     auto* bank = pluginBank.load();
-    return bank != nullptr && bank->replaceCurrentByte (index, expected, value);
+    return bank != nullptr && bank->replaceCurrentByte (index, expectedWrite, value);
 }
 
 void MidiCntrState::postEditBufferByte (int index)

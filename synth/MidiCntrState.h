@@ -74,7 +74,8 @@ public:
     // Edit buffer and banks
     int getEditBufferByte (int index) const;
     void setEditBufferByte (int index, int value);
-    bool replaceEditBufferByte (int index, int expected, int value);   // only if it still holds expected
+    juce::uint32 getEditBufferByteWrite (int index) const;   // see Bank_Program::getCurrentByteWrite
+    bool replaceEditBufferByte (int index, juce::uint32 expectedWrite, int value);   // only if not written since
 
     // Posts parameterChanged with the byte as the edit buffer holds it when
     // the message is queued: every writer stores a byte before it posts it, so

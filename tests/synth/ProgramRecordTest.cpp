@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "synth/DSI_Program.h"
 #include "synth/Bank_Program.h"
+#include <functional>
 #include "synth/EmbeddedPrograms.h"
 
 namespace
@@ -225,6 +226,49 @@ TEST (ProgramRecord, BankAccessorsWorkOnTheSlotAndTheCurrentRecord)
     EXPECT_EQ (bank.getCurrentData().size(), 256);
     EXPECT_EQ (bank.getCurrentData()[2], 3);
     EXPECT_EQ (bank.getCurrentData()[3], 0);
+}
+
+// The automation worker puts a host's value back into the edit buffer only
+// where nobody wrote the byte since it read it. It compared the byte's value:
+// a host that set the byte to another value and back in between found its
+// newest store replaced by its older value, and read that back for a moment.
+// A replace now fails after any write to the byte, the same value included.
+TEST (ProgramRecord, AReplaceNoLongerTakesAByteWrittenAgainWithTheSameValue)
+{
+    struct Case
+    {
+        const char* between;
+        std::function<void (Bank_Program&)> write;
+        bool replaced;
+    };
+
+    const Case cases[] =
+    {
+        { "nothing",                             [] (Bank_Program&) {},                                     true },
+        { "another byte",                        [] (Bank_Program& b) { b.setCurrentByte (21, 7); },        true },
+        { "the name",                            [] (Bank_Program& b) { b.setCurrentName ("Other"); },      true },
+        { "the same value",                      [] (Bank_Program& b) { b.setCurrentByte (20, 64); },       false },
+        { "another value, then the same again",  [] (Bank_Program& b) { b.setCurrentByte (20, 0); b.setCurrentByte (20, 64); }, false },
+        { "the whole record, same bytes",        [] (Bank_Program& b) { b.setCurrentBytes (b.copyCurrent().data(), 256); }, false },
+        { "a slot of the same bytes copied in",  [] (Bank_Program& b) { b.setProgramBytes (3, b.copyCurrent().data(), 256);
+                                                                        b.copySlotToCurrent (3); },                 false },
+        { "a replace of its own",                [] (Bank_Program& b) { b.replaceCurrentByte (20, b.getCurrentByteWrite (20), 64); }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.between);
+        Bank_Program bank ("t");
+        bank.initialise();
+        bank.setCurrentByte (20, 64);
+
+        const auto read = bank.getCurrentByteWrite (20);
+        EXPECT_EQ (Bank_Program::byteOfWrite (read), 64);
+
+        c.write (bank);
+        EXPECT_EQ (bank.replaceCurrentByte (20, read, 9), c.replaced);
+        EXPECT_EQ (bank.getCurrentByte (20), c.replaced ? 9 : 64);
+    }
 }
 
 // Banks and the edit buffer never change size: writes outside a slot or
