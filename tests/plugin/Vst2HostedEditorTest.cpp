@@ -123,6 +123,30 @@ namespace
 
         void park()   { real_input::xdotool ({ "mousemove", "1910", "1070" }, hostLoop); }
 
+        // The first editor of an instance shows its about panel for two
+        // seconds, which holds every click: the host opens it a second time,
+        // as after the user closed it, and the drawer is opened by its handle.
+        void openEditorWithTheDrawerOpen()
+        {
+            ASSERT_NO_FATAL_FAILURE (openEditor());
+            closeEditor();
+            ASSERT_NO_FATAL_FAILURE (openEditor());
+
+            const auto handle = editorPlace + Point<int> (300, 688);
+            ASSERT_TRUE (real_input::dragOnScreen (handle, handle - Point<int> (0, 152), 8, hostLoop));
+        }
+
+        // "z" held for a moment: what reached the synthesizer meanwhile.
+        Messages holdZ()
+        {
+            sentToSynth();
+            real_input::keyDown ("z", hostLoop);
+            run (300);
+            real_input::keyUp ("z", hostLoop);
+            run (300);
+            return sentToSynth();
+        }
+
         const Point<int> editorPlace { 300, 200 };
 
         XTestConnection host;
@@ -138,28 +162,14 @@ namespace
 // keys are the editor's and the note reaches the synthesizer.
 TEST_F (RealXInputHostedVst2, ComputerKeysPlayAfterAClickInTheEditor)
 {
-    // The first editor of an instance shows its about panel for two seconds,
-    // which holds every click: the host opens it a second time, as after the
-    // user closed it.
-    ASSERT_NO_FATAL_FAILURE (openEditor());
-    closeEditor();
-    ASSERT_NO_FATAL_FAILURE (openEditor());
-
-    const auto handle = editorPlace + Point<int> (300, 688);
-    ASSERT_TRUE (real_input::dragOnScreen (handle, handle - Point<int> (0, 152), 8, hostLoop));
+    ASSERT_NO_FATAL_FAILURE (openEditorWithTheDrawerOpen());
     ASSERT_TRUE (real_input::clickAt (editorPlace + Point<int> (760, 66), hostLoop));   // the MOPHO logo
     park();
 
     EXPECT_TRUE (waitFor ([this] { return host.hasKeyboardFocusIn (pluginWindow()); }))
         << "the keyboard focus is on 0x" << String::toHexString ((int64) host.focusedWindow());
 
-    sentToSynth();
-    real_input::keyDown ("z", hostLoop);
-    run (300);
-    real_input::keyUp ("z", hostLoop);
-    run (300);
-
-    EXPECT_EQ (sentToSynth(), Messages ({ bytes ({ 0x90, 36, 100 }), bytes ({ 0x80, 36, 0 }) }));
+    EXPECT_EQ (holdZ(), Messages ({ bytes ({ 0x90, 36, 100 }), bytes ({ 0x80, 36, 0 }) }));
 }
 
 // The window manager and the host's toolkit answer a click in the editor with
@@ -173,12 +183,7 @@ TEST_F (RealXInputHostedVst2, ComputerKeysPlayAfterAClickInTheEditor)
 // window noted, they stay there.
 TEST_F (RealXInputHostedVst2, ComputerKeysNoLongerStayWithTheHostsWindowThatAnsweredTheClick)
 {
-    ASSERT_NO_FATAL_FAILURE (openEditor());
-    closeEditor();
-    ASSERT_NO_FATAL_FAILURE (openEditor());
-
-    const auto handle = editorPlace + Point<int> (300, 688);
-    ASSERT_TRUE (real_input::dragOnScreen (handle, handle - Point<int> (0, 152), 8, hostLoop));
+    ASSERT_NO_FATAL_FAILURE (openEditorWithTheDrawerOpen());
 
     struct Case { const char* what; bool hostNotesAPress; };
 
@@ -206,12 +211,6 @@ TEST_F (RealXInputHostedVst2, ComputerKeysNoLongerStayWithTheHostsWindowThatAnsw
         EXPECT_TRUE (waitFor ([this] { return host.hasKeyboardFocusIn (pluginWindow()); }))
             << "the keyboard focus stayed on 0x" << String::toHexString ((int64) host.focusedWindow());
 
-        sentToSynth();
-        real_input::keyDown ("z", hostLoop);
-        run (300);
-        real_input::keyUp ("z", hostLoop);
-        run (300);
-
-        EXPECT_EQ (sentToSynth(), Messages ({ bytes ({ 0x90, 36, 100 }), bytes ({ 0x80, 36, 0 }) }));
+        EXPECT_EQ (holdZ(), Messages ({ bytes ({ 0x90, 36, 100 }), bytes ({ 0x80, 36, 0 }) }));
     }
 }
