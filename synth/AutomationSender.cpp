@@ -201,20 +201,22 @@ void AutomationSender::keepHostValue (int index)
     }
 }
 
-// A program change the host pushed as number programNumber is about to
-// replace the edit buffer with program: the values the host set after it
-// stay (the pass sends them after the program change). One that a host
-// thread stores while the program replaces the edit buffer may be replaced;
-// keepHostValue puts it back before it is sent.
-void AutomationSender::keepNewerHostValues (Word programNumber, Bank_Program::Record& program) const noexcept
+// A program change the host pushed as number programNumber replaces the edit
+// buffer with its program, byte by byte: the values the host set after it
+// stay (the pass sends them after the program change). The edit buffer asks
+// here once it has read a byte's write, after a fence: a host thread's store
+// of the value comes before its store of the byte, with a fence between, so
+// either this look finds the value or the host's byte comes after the look
+// and the program's byte is not stored over it.
+int AutomationSender::newerHostValue (Word programNumber, int index, int programByte) const noexcept
 {
-    for (size_t i = 0; i < hostValues.size(); ++i)
-    {
-        const Word host = hostValues[i].load (std::memory_order_seq_cst);
+    if (! isPositiveAndBelow (index, HostParam::numProgramParams))
+        return programByte;
 
-        if ((host & presentBit) != 0 && isNewer (host >> payloadBits, programNumber))
-            program[i] = (uint8) (host & payloadMask);
-    }
+    const Word host = hostValues[(size_t) index].load (std::memory_order_relaxed);
+
+    return (host & presentBit) != 0 && isNewer (host >> payloadBits, programNumber) ? (int) (host & payloadMask)
+                                                                                      : programByte;
 }
 
 bool AutomationSender::programChangePending() const noexcept
@@ -351,9 +353,9 @@ void AutomationSender::send (const Taken& change)
             state.currentBank = bankPlusOne - 1;
 
         state.selectBankProgram (state.currentBank.load(), payload & 0x7f, true, false,
-                                 [this, number = change.number] (Bank_Program::Record& program)
+                                 [this, number = change.number] (int i, int programByte)
                                  {
-                                     keepNewerHostValues (number, program);
+                                     return newerHostValue (number, i, programByte);
                                  });
 
         lastProgramSent.store (change.number, std::memory_order_release);

@@ -130,7 +130,7 @@ private:
     void storeChange (int index, int value) noexcept;
     void storeHostValue (int index, Word number, int value) noexcept;
     void keepHostValue (int index);
-    void keepNewerHostValues (Word programNumber, Bank_Program::Record& program) const noexcept;
+    int newerHostValue (Word programNumber, int index, int programByte) const noexcept;
     void wakeWorker() noexcept;
     static void store (std::atomic<Word>& slot, Word number, int payload) noexcept;
     bool take (std::atomic<Word>& slot, Word bound, int target);

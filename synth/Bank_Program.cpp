@@ -252,6 +252,25 @@ int Bank_Program::getCurrentByte (int index) const noexcept
     return byteOfWrite (getCurrentByteWrite (index));
 }
 
+void Bank_Program::setCurrentChoosing (const Record& record, const std::function<int (int, int)>& choose)
+{
+    const auto write = nextWrite();
+
+    for (size_t i = 0; i < record.size(); ++i)
+    {
+        auto held = current[i].load (std::memory_order_relaxed);
+
+        for (;;)
+        {
+            std::atomic_thread_fence (std::memory_order_seq_cst);
+            const auto byte = (uint8) choose ((int) i, record[i]);
+
+            if (current[i].compare_exchange_weak (held, write | byte, std::memory_order_relaxed))
+                break;
+        }
+    }
+}
+
 uint32 Bank_Program::getCurrentByteWrite (int index) const noexcept
 {
     return isPositiveAndBelow (index, ProgramLayout::recordSize) ? current[(size_t) index].load (std::memory_order_relaxed) : 0;

@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <array>
 #include <atomic>
+#include <functional>
 
 // A bank of 128 programs plus one current program. The bank and the current
 // record keep their full size (32,768 and 256 bytes) for their whole life, so
@@ -64,6 +65,12 @@ public:
     void copySlotToCurrent (int slot) noexcept;
     void setProgramBytes (int slot, const juce::uint8* bytes, int size) noexcept;
     void setCurrentBytes (const juce::uint8* bytes, int size) noexcept;
+    // Stores record as the current record, byte by byte, as choose (index, the
+    // record's byte) gives each: the byte's write is read, then choose asked,
+    // and its answer stored only if nobody wrote the byte since, else asked
+    // again. A writer that stores what choose reads, then the byte, with a
+    // fence between, is never covered by an answer given before its store.
+    void setCurrentChoosing (const Record& record, const std::function<int (int, int)>& choose);
     Record copyProgram (int slot) const noexcept;     // all 0 for a slot outside 0-127
     Record copyCurrent() const noexcept;
 

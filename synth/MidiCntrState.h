@@ -138,9 +138,10 @@ public:
     // set none): the selection and the upper half go first where the
     // synthesizer does not hold them from the messages sent last.
     void sendDataEntry (int number, int valueMsb, int valueLsb);
-    // keep, when given, may change the program's record before it becomes the edit buffer.
+    // keep, when given, chooses each byte the edit buffer takes from the program
+    // (index, the program's byte), as the byte is stored: see Bank_Program::setCurrentChoosing.
     void selectBankProgram (int bank, int program, bool sendMidi, bool updateHost,
-                            const std::function<void (Bank_Program::Record&)>& keep = {});
+                            const std::function<int (int, int)>& keep = {});
     void sendBankAndProgram (int channel, int bank, int program, bool sendMidi, bool updateHost);
     void sendPitchBendController (int channel, int value);
     void sendModWheelController (int channel, int value);

@@ -241,7 +241,7 @@ void MidiCntrState::noteControllerSent (int channel, int number, int value)
 }
 
 void MidiCntrState::selectBankProgram (int bank, int program, bool sendMidi, bool updateHost,
-                                       const std::function<void (Bank_Program::Record&)>& keep)
+                                       const std::function<int (int, int)>& keep)
 {
     currentBank = bank;
     currentProgram = program;
@@ -251,12 +251,12 @@ void MidiCntrState::selectBankProgram (int bank, int program, bool sendMidi, boo
     {
         if (auto* plugin = pluginBank.load())
         {
-            auto record = source->copyProgram (program);
+            const auto record = source->copyProgram (program);
 
             if (keep)
-                keep (record);
-
-            plugin->setCurrentBytes (record.data(), ProgramLayout::recordSize);
+                plugin->setCurrentChoosing (record, keep);
+            else
+                plugin->setCurrentBytes (record.data(), ProgramLayout::recordSize);
         }
 
         postMessage (MidiStateCode::editBufferReplaced, 0, 0, 0);

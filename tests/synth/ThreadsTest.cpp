@@ -16,6 +16,7 @@
 #include "pages/SeqPanel.h"
 #include "synth/RavlexAudioProcessor.h"
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -1283,6 +1284,73 @@ TEST (Threads, AHostThreadNoLongerReadsAnOlderValueThanTheOneItSet)
         EXPECT_EQ (misread (p, 20, value), String());
         EXPECT_NE (p.host.lastValue (20), p.normalised (20, programByte)) << "the host was told the program's byte";
     }
+}
+
+//==============================================================================
+// A host thread selects a program, then at once sets parameter 20 to a value
+// neither program holds, and reads it back: the worker applies the program
+// change while the host sets the value, at a moment that moves from round to
+// round. The value set after the program change stays, whenever the worker
+// replaces the edit buffer with the program: it took the host's values newer
+// than the program change into the program, then stored the whole program, so
+// a value stored in between was covered by the program's byte until the
+// worker sent it.
+TEST (Threads, AValueSetJustAfterAProgramChangeNoLongerReadsBackTheProgramsByte)
+{
+    Plugin p;
+    auto& sender = p.processor->getAutomationSender();
+    const int index = 20;
+    const int first = p.slotWhoseByteDiffers (index);
+    ASSERT_GE (first, 0);
+
+    int second = -1;
+
+    for (int s = first + 1; s < 128 && second < 0; ++s)
+        if (p.bankAByte (s, index) != p.bankAByte (first, index))
+            second = s;
+
+    ASSERT_GE (second, 0);
+
+    int value = 0;
+
+    while (value == p.bankAByte (first, index) || value == p.bankAByte (second, index))
+        ++value;
+
+    const auto seed = testing_support::testSeed (20261216);
+    Random random (seed);
+    constexpr int rounds = 6000;
+    StringArray wrong;
+
+    std::thread ([&]
+    {
+        for (int r = 0; r < rounds; ++r)
+        {
+            const int slot = (r % 2) == 0 ? first : second;
+            p.processor->setParameter (HostParam::program, p.normalised (HostParam::program, slot));
+
+            const auto wait = std::chrono::nanoseconds (random.nextInt (20000));
+            const auto start = std::chrono::steady_clock::now();
+
+            while (std::chrono::steady_clock::now() - start < wait) {}
+
+            p.processor->setParameter (index, p.normalised (index, value));
+
+            if (const auto found = misread (p, index, value); found.isNotEmpty())
+                wrong.add ("round " + String (r) + ": " + found);
+
+            const auto end = Time::getMillisecondCounter() + (uint32) longWait;
+
+            while (! sender.isIdle() && Time::getMillisecondCounter() < end)
+                std::this_thread::yield();
+        }
+    }).join();
+
+    EXPECT_EQ (wrong.size(), 0) << "seed " << seed << ", of " << rounds << " rounds, e.g. "
+                                << wrong.joinIntoString ("; ").substring (0, 600);
+
+    ASSERT_TRUE (p.synth.waitUntilIdle (longWait));
+    EXPECT_EQ (p.synth.editByte (index), value);
+    EXPECT_EQ (p.editByte (index), value);
 }
 
 //==============================================================================
