@@ -177,28 +177,22 @@ void AutomationSender::storeHostValue (int index, Word number, int value) noexce
 // sent, so the edit buffer never goes back behind what a host has set.
 //
 // No interleaving with a host thread's store (value, fence, byte) leaves an
-// older byte, not even for a moment. The byte is read first, with the number
-// of the write that stored it, then, after a fence, the host's value: a byte
-// read from a host thread's store comes with that store's value or a newer
-// one, so it is never taken for another writer's. The byte is replaced only
-// if nobody has written it since it was read; a host thread that stores
-// after that read, whatever value, makes the replace fail (its store is the
-// newer) or comes after it.
+// older byte, not even for a moment. The edit buffer reads the byte first,
+// with the number of the write that stored it, then, after a fence, asks for
+// the host's value: a byte read from a host thread's store comes with that
+// store's value or a newer one, so it is never taken for another writer's.
+// The byte is replaced only if nobody has written it since it was read; a
+// host thread that stores after that read, whatever value, makes the replace
+// fail (its store is the newer) or comes after it.
 void AutomationSender::keepHostValue (int index)
 {
     const auto& latest = hostValues[(size_t) index];
 
-    for (;;)
+    state.chooseEditBufferByte (index, [&latest] (int byte)
     {
-        const auto write = state.getEditBufferByteWrite (index);
-        std::atomic_thread_fence (std::memory_order_seq_cst);
         const Word host = latest.load (std::memory_order_relaxed);
-        const int value = (int) (host & payloadMask);
-
-        if ((host & presentBit) == 0 || Bank_Program::byteOfWrite (write) == value
-             || state.replaceEditBufferByte (index, write, value))
-            return;
-    }
+        return (host & presentBit) != 0 ? (int) (host & payloadMask) : byte;
+    });
 }
 
 // A program change the host pushed as number programNumber replaces the edit

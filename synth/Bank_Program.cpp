@@ -254,21 +254,8 @@ int Bank_Program::getCurrentByte (int index) const noexcept
 
 void Bank_Program::setCurrentChoosing (const Record& record, const std::function<int (int, int)>& choose)
 {
-    const auto write = nextWrite();
-
-    for (size_t i = 0; i < record.size(); ++i)
-    {
-        auto held = current[i].load (std::memory_order_relaxed);
-
-        for (;;)
-        {
-            std::atomic_thread_fence (std::memory_order_seq_cst);
-            const auto byte = (uint8) choose ((int) i, record[i]);
-
-            if (current[i].compare_exchange_weak (held, write | byte, std::memory_order_relaxed))
-                break;
-        }
-    }
+    for (int i = 0; i < ProgramLayout::recordSize; ++i)
+        chooseCurrentByte (i, [&] (int) { return choose (i, record[(size_t) i]); });
 }
 
 uint32 Bank_Program::getCurrentByteWrite (int index) const noexcept

@@ -65,11 +65,31 @@ public:
     void copySlotToCurrent (int slot) noexcept;
     void setProgramBytes (int slot, const juce::uint8* bytes, int size) noexcept;
     void setCurrentBytes (const juce::uint8* bytes, int size) noexcept;
-    // Stores record as the current record, byte by byte, as choose (index, the
-    // record's byte) gives each: the byte's write is read, then choose asked,
-    // and its answer stored only if nobody wrote the byte since, else asked
+
+    // Stores at index what choose (the byte held) gives, unless it is that
+    // byte: the byte's write is read, then, after a fence, choose asked, and
+    // its answer stored only if nobody wrote the byte since, else asked
     // again. A writer that stores what choose reads, then the byte, with a
     // fence between, is never covered by an answer given before its store.
+    template <typename Choose>
+    void chooseCurrentByte (int index, Choose&& choose)
+    {
+        if (! juce::isPositiveAndBelow (index, ProgramLayout::recordSize))
+            return;
+
+        for (;;)
+        {
+            const auto write = getCurrentByteWrite (index);
+            std::atomic_thread_fence (std::memory_order_seq_cst);
+            const int byte = choose (byteOfWrite (write));
+
+            if (byte == byteOfWrite (write) || replaceCurrentByte (index, write, byte))
+                return;
+        }
+    }
+
+    // Stores record as the current record, each byte as chooseCurrentByte
+    // does with what choose (index, the record's byte) gives.
     void setCurrentChoosing (const Record& record, const std::function<int (int, int)>& choose);
     Record copyProgram (int slot) const noexcept;     // all 0 for a slot outside 0-127
     Record copyCurrent() const noexcept;

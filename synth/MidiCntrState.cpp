@@ -245,18 +245,10 @@ void MidiCntrState::setEditBufferByte (int index, int value)
         bank->setCurrentByte (index, value);
 }
 
-uint32 MidiCntrState::getEditBufferByteWrite (int index) const
+void MidiCntrState::chooseEditBufferByte (int index, const std::function<int (int)>& choose)
 {
     if (auto* bank = pluginBank.load())
-        return bank->getCurrentByteWrite (index);
-
-    return 0;
-}
-
-bool MidiCntrState::replaceEditBufferByte (int index, uint32 expectedWrite, int value)
-{
-    auto* bank = pluginBank.load();
-    return bank != nullptr && bank->replaceCurrentByte (index, expectedWrite, value);
+        bank->chooseCurrentByte (index, choose);
 }
 
 void MidiCntrState::postEditBufferByte (int index)

@@ -74,8 +74,7 @@ public:
     // Edit buffer and banks
     int getEditBufferByte (int index) const;
     void setEditBufferByte (int index, int value);
-    juce::uint32 getEditBufferByteWrite (int index) const;   // see Bank_Program::getCurrentByteWrite
-    bool replaceEditBufferByte (int index, juce::uint32 expectedWrite, int value);   // only if not written since
+    void chooseEditBufferByte (int index, const std::function<int (int)>& choose);   // see Bank_Program::chooseCurrentByte
 
     // Posts parameterChanged with the byte as the edit buffer holds it when
     // the message is queued: every writer stores a byte before it posts it, so
