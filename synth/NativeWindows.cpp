@@ -52,14 +52,20 @@ namespace NativeWindows
             return function;
         }
 
+        // JUCE's X connection when it has one open (none is opened here).
+        ::Display* displayIfOpen()
+        {
+            auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+            return windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+        }
+
         // A round trip of ours (a query and its reply) reads every event that
         // had arrived into Xlib's queue, where the connection's descriptor no
         // longer tells of them: a host's loop would leave them there until the
         // next event came. JUCE's X11 callback is asked to take them now.
         void handOnQueuedEvents()
         {
-            auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-            auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+            auto* display = displayIfOpen();
 
             if (display == nullptr)
                 return;
@@ -110,8 +116,9 @@ namespace NativeWindows
 
         JUCE_IMPLEMENT_SINGLETON (QueuedEventsPump)
 
-        // Without a display there is nothing to look after (and no X library loaded).
-        ::Display* getDisplay()
+        // JUCE's X connection, opened if it is not yet. Without a display
+        // there is nothing to look after (and no X library loaded).
+        ::Display* openDisplay()
         {
             auto* windowSystem = juce::XWindowSystem::getInstance();
             return windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
@@ -120,7 +127,7 @@ namespace NativeWindows
 
     QueuedEventsCheck::QueuedEventsCheck()
     {
-        if (getDisplay() == nullptr)
+        if (openDisplay() == nullptr)
             return;
 
         QueuedEventsPump::getInstance()->hold();
@@ -142,7 +149,7 @@ namespace NativeWindows
 
     void keepXErrorsFromHost()
     {
-        auto* display = getDisplay();
+        auto* display = openDisplay();
         const auto setErrorConversion = display != nullptr ? findSetErrorConversion() : nullptr;
 
         if (setErrorConversion == nullptr)
@@ -162,9 +169,9 @@ namespace NativeWindows
         if (peer == nullptr || ! component.isShowing())
             return false;
 
-        auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+        auto* display = displayIfOpen();
 
-        if (windowSystem == nullptr || windowSystem->getDisplay() == nullptr)
+        if (display == nullptr)
             return false;
 
         // A window destroyed with the host's is answered with an error here.
@@ -175,7 +182,7 @@ namespace NativeWindows
 
         {
             juce::XWindowSystemUtilities::ScopedXLock xLock;
-            known = juce::X11Symbols::getInstance()->xGetWindowAttributes (windowSystem->getDisplay(),
+            known = juce::X11Symbols::getInstance()->xGetWindowAttributes (display,
                                                                             (::Window) peer->getNativeHandle(),
                                                                             &attributes) != 0;
         }
@@ -250,7 +257,7 @@ namespace NativeWindows
         public:
             KeysLook()
             {
-                if (auto* display = getDisplay())
+                if (auto* display = displayIfOpen())
                 {
                     juce::XWindowSystemUtilities::ScopedXLock xLock;
                     auto* x = juce::X11Symbols::getInstance();
@@ -265,7 +272,7 @@ namespace NativeWindows
             KeysAre where (const juce::Component& component) const
             {
                 auto* peer = component.getPeer();
-                auto* display = getDisplay();
+                auto* display = displayIfOpen();
 
                 if (peer == nullptr || display == nullptr)
                     return KeysAre::taken;
@@ -323,12 +330,6 @@ namespace NativeWindows
             }
 
         private:
-            static ::Display* getDisplay()
-            {
-                auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-                return windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
-            }
-
             // The server's time now: a property changed on a window of our
             // own comes back stamped with it (0 when it does not).
             static ::Time serverTime (::Display* display)
