@@ -40,6 +40,17 @@ namespace
 
         QelFile& list() const   { return page->getList(); }
 
+        // A page opened afresh, in a new settings folder, on a default library
+        // file that holds records: as a new instance opens it.
+        void reopenOnDefaultLibraryOf (const juce::MemoryBlock& records)
+        {
+            page.reset();
+            freshSettingsFolder();
+            writeFile (LibraryFile::defaultLibraryFile(), libraryFileOf (records));
+            SetUp();
+            page->loadDefaultLibrary();
+        }
+
         void fill (const juce::MemoryBlock& records)
         {
             list().fillStagingFromBlock (records, 0);
@@ -881,11 +892,7 @@ TEST_F (PageFixture, LoadingTheDefaultLibraryFileNoLongerDoublesRecords)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        page.reset();
-        freshSettingsFolder();
-        writeFile (file, libraryFileOf (joinRecords ({ pad, bass })));
-        SetUp();
-        page->loadDefaultLibrary();
+        reopenOnDefaultLibraryOf (joinRecords ({ pad, bass }));
 
         if (juce::String (c.before) == "delete Bass")
         {
@@ -958,11 +965,7 @@ TEST_F (PageFixture, ReplacingWithTheDefaultLibraryAfterSavingOverItNoLongerDrop
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        page.reset();
-        freshSettingsFolder();
-        writeFile (file, libraryFileOf (joinRecords ({ pad, bass })));
-        SetUp();
-        page->loadDefaultLibrary();
+        reopenOnDefaultLibraryOf (joinRecords ({ pad, bass }));
 
         // Another instance with its library page open on the same file.
         TestProcessor anotherProcessor (false);
