@@ -101,6 +101,7 @@ namespace
         auto& strip = *plugin.drawer().computerKeys;
         ASSERT_TRUE (real_input::clickAt (plugin.window->editor().getScreenPosition() + juce::Point<int> (760, 66)));
         pumpUntil ([&] { return strip.hasKeyboardFocus (false); });
+        ASSERT_TRUE (strip.hasKeyboardFocus (false)) << "the keys went to " << whoHasTheKeys();
     }
 
     // FILE, "Load Single Program" (JUCE's own menu, its first item clicked):
@@ -229,8 +230,7 @@ TEST (RealXInput, ComputerKeysNoLongerStopAfterTheFileDialogWasCancelled)
     ASSERT_TRUE (aside.windowManager->isActive());
     auto& plugin = aside.plugin;
 
-    clickTheLogo (plugin);
-    ASSERT_TRUE (plugin.drawer().computerKeys->hasKeyboardFocus (false)) << "the keys went to " << whoHasTheKeys();
+    ASSERT_NO_FATAL_FAILURE (clickTheLogo (plugin));
 
     ASSERT_NO_FATAL_FAILURE (openAndCancelTheFileDialog (plugin));
     real_input::park();
@@ -253,8 +253,7 @@ TEST (RealXInput, ComputerKeysNoLongerTakenBackFromAHostWindowClickedAfterTheFil
     ASSERT_TRUE (aside.windowManager->isActive());
     auto& plugin = aside.plugin;
 
-    clickTheLogo (plugin);
-    ASSERT_TRUE (plugin.drawer().computerKeys->hasKeyboardFocus (false)) << "the keys went to " << whoHasTheKeys();
+    ASSERT_NO_FATAL_FAILURE (clickTheLogo (plugin));
 
     ASSERT_NO_FATAL_FAILURE (openAndCancelTheFileDialog (plugin));
     pumpMessages (100);
