@@ -12,6 +12,15 @@ namespace testing_support
     {
         Display* asDisplay (void* d)   { return static_cast<Display*> (d); }
 
+        // One 32-bit item of a type set as a window's property, as toolkits set theirs.
+        void setProperty (Display* d, unsigned long window, const char* name, Atom type, unsigned long item)
+        {
+            const long value = (long) item;
+            XChangeProperty (d, window, XInternAtom (d, name, False), type, 32,
+                             PropModeReplace, reinterpret_cast<const unsigned char*> (&value), 1);
+            XSync (d, False);
+        }
+
         // The recorder's state: Xlib's handler is a plain function.
         std::mutex errorLock;
         std::vector<XErrorRecorder::Error>* recorded = nullptr;
@@ -127,20 +136,12 @@ namespace testing_support
 
     void XTestConnection::setUserTime (unsigned long window, unsigned long time)
     {
-        auto* d = asDisplay (display);
-        const long value = (long) time;
-        XChangeProperty (d, window, XInternAtom (d, "_NET_WM_USER_TIME", False), XA_CARDINAL, 32,
-                         PropModeReplace, reinterpret_cast<const unsigned char*> (&value), 1);
-        XSync (d, False);
+        setProperty (asDisplay (display), window, "_NET_WM_USER_TIME", XA_CARDINAL, time);
     }
 
     void XTestConnection::setUserTimeWindow (unsigned long window, unsigned long timeWindow)
     {
-        auto* d = asDisplay (display);
-        const long value = (long) timeWindow;
-        XChangeProperty (d, window, XInternAtom (d, "_NET_WM_USER_TIME_WINDOW", False), XA_WINDOW, 32,
-                         PropModeReplace, reinterpret_cast<const unsigned char*> (&value), 1);
-        XSync (d, False);
+        setProperty (asDisplay (display), window, "_NET_WM_USER_TIME_WINDOW", XA_WINDOW, timeWindow);
     }
 
     //==============================================================================
