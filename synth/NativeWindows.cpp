@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #if JUCE_WINDOWS
@@ -505,37 +506,49 @@ namespace NativeWindows
         // Once a dialog has closed: gives the keyboard back to a component,
         // unless someone has it already; after a click: gives it the keyboard.
         // Then answers the window manager's (and the host toolkit's) moves
-        // for keyboardReturnMs, and deletes itself (or goes with JUCE's other
-        // objects when JUCE shuts down first).
+        // for keyboardReturnMs. One look at a time, the latest dialog's or
+        // click's: a new one takes the place of the one before. It goes with
+        // JUCE's other objects when JUCE shuts down.
         class KeyboardReturn : public juce::DeletedAtShutdown,
                                private juce::Timer
         {
         public:
+            ~KeyboardReturn() override   { clearSingletonInstance(); }
+
             static void start (juce::Component& c)
             {
-                watch (new KeyboardReturn (c));
+                getInstance()->watch (c);
             }
 
             static void startAfterClick (juce::Component& c)
             {
                 giveKeyboardFocus (c);
-                watch (new KeyboardReturn (c));
+                getInstance()->watch (c);
             }
+
+            JUCE_DECLARE_SINGLETON (KeyboardReturn, false)
 
         private:
-            static void watch (KeyboardReturn* look)
+            KeyboardReturn() = default;
+
+            void watch (juce::Component& c)
             {
-                if (look->giveBack())
-                    look->startTimer (40);
+                component = &c;
+                focusedAsTheDialogWent = juce::Component::getCurrentlyFocusedComponent();
+                end = juce::Time::getMillisecondCounter() + (juce::uint32) keyboardReturnMs;
+                keys.emplace();
+
+                if (giveBack())
+                    startTimer (40);
                 else
-                    delete look;
+                    stop();
             }
 
-            explicit KeyboardReturn (juce::Component& c)
-                : component (&c),
-                  focusedAsTheDialogWent (juce::Component::getCurrentlyFocusedComponent()),
-                  end (juce::Time::getMillisecondCounter() + (juce::uint32) keyboardReturnMs)
+            void stop()
             {
+                stopTimer();
+                component = nullptr;
+                focusedAsTheDialogWent = nullptr;
             }
 
             // False once the keys are someone else's.
@@ -544,7 +557,7 @@ namespace NativeWindows
                 if (component == nullptr || ! component->isShowing())
                     return false;
 
-                switch (keys.where (*component))
+                switch (keys->where (*component))
                 {
                     case KeysAre::taken:   return false;
                     case KeysAre::free:    giveKeyboardFocus (*component); return true;
@@ -566,13 +579,15 @@ namespace NativeWindows
                                       && focused != focusedAsTheDialogWent.getComponent();
 
                 if (movedOn || juce::Time::getMillisecondCounter() >= end || ! giveBack())
-                    delete this;
+                    stop();
             }
 
             juce::Component::SafePointer<juce::Component> component, focusedAsTheDialogWent;
-            const juce::uint32 end;
-            KeysLook keys;
+            juce::uint32 end = 0;
+            std::optional<KeysLook> keys;   // the current look
         };
+
+        JUCE_IMPLEMENT_SINGLETON (KeyboardReturn)
     }
 
     void returnKeyboardFocus (juce::Component& component)
