@@ -10,14 +10,6 @@ namespace KeyboardFocus
 {
     namespace
     {
-        // JUCE's keyboard focus for a component whose window has the window
-        // system's focus (JUCE takes no component's focus without it).
-        void takeJuceFocus (juce::Component& component)
-        {
-            if (! component.hasKeyboardFocus (false))
-                component.grabKeyboardFocus();
-        }
-
        #if JUCE_LINUX || JUCE_BSD
         ::Display* displayIfOpen()
         {
@@ -55,9 +47,10 @@ namespace KeyboardFocus
                                                                  RevertToParent, time);
             }
 
-            // (isFocused asks the server, which has taken or refused it by then.)
-            if (peer.isFocused())
-                takeJuceFocus (component);
+            // JUCE takes no component's focus without its window's. (isFocused
+            // asks the server, which has taken or refused the request by then.)
+            if (peer.isFocused() && ! component.hasKeyboardFocus (false))
+                component.grabKeyboardFocus();
 
             NativeWindows::handOnQueuedEvents();
         }

@@ -151,8 +151,11 @@ namespace
 // reaches its synthesizer).
 TEST_F (RealXInputTwoModules, AClickInOneEditorNoLongerMakesTheOtherTakeTheKeysBack)
 {
-    for (const auto& [first, second] : { std::pair { Module::vst3, Module::vst2 }, std::pair { Module::vst2, Module::vst3 } })
+    struct Order { Module first, second; };
+
+    for (const auto& order : { Order { Module::vst3, Module::vst2 }, Order { Module::vst2, Module::vst3 } })
     {
+        const auto first = order.first, second = order.second;
         SCOPED_TRACE (String (describe (first)) + " clicked, then " + describe (second));
 
         const auto placeOf = [] (Module m) { return (m == Module::vst2 ? vst2Place : vst3Place) + logo; };
