@@ -3,7 +3,7 @@
 #include "editor/ResizeCorner.h"
 #include "synth/RavlexAudioProcessor.h"
 #include "synth/HostRouting.h"
-#include "synth/NativeWindows.h"
+#include "editor/KeyboardFocus.h"
 
 using namespace juce;
 
@@ -320,3 +320,8 @@ bool RavlexAudioProcessorEditor::isProportional (int width, int height)
 }
 
 void RavlexAudioProcessorEditor::changeListenerCallback (ChangeBroadcaster*) {}
+
+void RavlexAudioProcessorEditor::giveKeysBackAfterDialog (Component& hadThem, Component* dialogWindow)
+{
+    KeyboardFocus::giveBackAfterDialog (hadThem, dialogWindow);
+}

@@ -2,7 +2,8 @@
 
 #include "editor/EditorLookAndFeel.h"
 #include "editor/PageDesign.h"
-#include "synth/NativeWindows.h"
+#include "editor/NativeWindows.h"
+#include "synth/FileMan.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <memory>
 
@@ -43,6 +44,7 @@ class MainComp;
 // taken within that rounding.
 class RavlexAudioProcessorEditor : public juce::AudioProcessorEditor,
                                    public juce::ChangeListener,
+                                   public FileMan::KeysAfterDialog,
                                    private juce::AsyncUpdater
 {
 public:
@@ -67,6 +69,9 @@ public:
     void parentSizeChanged() override;
     void parentHierarchyChanged() override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+    // A file dialog of the editor's has ended (KeyboardFocus::giveBackAfterDialog).
+    void giveKeysBackAfterDialog (juce::Component& hadThem, juce::Component* dialogWindow) override;
 
     // The part of the editor that the host shows: the editor, cut to its
     // parent (the host's view of it) where it has one.
