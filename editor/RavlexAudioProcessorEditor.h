@@ -40,7 +40,11 @@ class MainComp;
 //
 // At a host's content scale other than 1 the editor is drawn scaled, and a
 // size passed to the host and back is rounded each way: a request counts as
-// taken within that rounding.
+// taken within that rounding, where the host's view holds the size asked for
+// whole. A size the host's view gives reaches the editor rounded up, a pixel
+// too large for the view at times: the editor takes the largest size that
+// the view holds whole instead, and keeps that one, so the view never ends
+// larger than the host's window and the next editor asks for the same size.
 class RavlexAudioProcessorEditor : public juce::AudioProcessorEditor,
                                    public juce::ChangeListener,
                                    private juce::AsyncUpdater
@@ -88,6 +92,15 @@ private:
     // coordinates; the editor itself where it has no parent.
     juce::Rectangle<int> getHostArea() const;
 
+    // How far the editor at this size reaches beyond the host's view, right
+    // and down, in the view's pixels (none where it has no parent).
+    juce::Point<int> overHostView (juce::Point<int> size) const;
+
+    // The largest size the host's view shows whole: the editor's own, unless
+    // the view gave it (it covers the view exactly), then the largest that
+    // fits the view at the editor's scale.
+    juce::Point<int> largestShownSize() const;
+
     // The size this editor asks the host for when it has this one.
     juce::Point<int> sizeWanted (juce::Point<int> current) const;
 
@@ -108,6 +121,9 @@ private:
     bool requestTaken() const;
     void checkHostTookRequest();
     void takeAskedSize();
+
+    // The host's view shows this size whole: the editor takes it and settles.
+    void takeSize (juce::Point<int> size);
 
     // The exchange with the host ends at this size (the one asked for, when
     // the host took it); at the size it opens at, so does the opening.
