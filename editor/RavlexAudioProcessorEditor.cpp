@@ -89,12 +89,13 @@ void RavlexAudioProcessorEditor::layOutChildren()
 //==============================================================================
 void RavlexAudioProcessorEditor::resized()
 {
-    keepSize (largestShownSize());
+    const auto shown = largestShownSize();
+    keepSize (shown);
 
     // The size is answered first: where the editor takes a smaller size that
     // the host's view holds whole, its pages are laid out once, at that size.
     if (! askingHost)
-        sizeGiven();
+        sizeGiven (shown);
 
     layOutChildren();
 }
@@ -144,14 +145,15 @@ Point<int> RavlexAudioProcessorEditor::largestShownSize() const
     // what it has. One the host's view gave it covers the view exactly:
     // at a content scale other than 1 the view's pixels divided by the
     // scale, rounded up, which in the view may take a pixel more than it
-    // has. The largest that fits is at most a pixel smaller each way.
+    // has. The largest that fits is at most a pixel smaller each way (and
+    // at least 1 x 1).
     if (getHostArea() != getLocalBounds())
         return size;
 
-    while (size.x > 0 && overHostView (size).x > 0)
+    while (size.x > 1 && overHostView (size).x > 0)
         --size.x;
 
-    while (size.y > 0 && overHostView (size).y > 0)
+    while (size.y > 1 && overHostView (size).y > 0)
         --size.y;
 
     return size;
@@ -199,10 +201,8 @@ bool RavlexAudioProcessorEditor::requestTaken() const
     return awaitingAnswer && sameSize ({ getWidth(), getHeight() }, askedSize) && hostShows (askedSize);
 }
 
-void RavlexAudioProcessorEditor::sizeGiven()
+void RavlexAudioProcessorEditor::sizeGiven (Point<int> size)
 {
-    const auto size = largestShownSize();
-
     // A size given while a request is open is the host's answer to it; any
     // other starts a new exchange.
     if (awaitingAnswer)
@@ -251,8 +251,9 @@ void RavlexAudioProcessorEditor::sizeGiven()
 
     if (correctionsInARow >= maxCorrectionsInARow)
     {
-        // The host does not take the sizes asked for: it keeps the one it gives.
-        correctionsInARow = 0;
+        // The host does not take the sizes asked for: it keeps the one it
+        // gives, and the editor the largest size that it shows whole.
+        takeSize (size);
         return;
     }
 

@@ -114,8 +114,9 @@ private:
     int roundingSlack() const;
     bool sameSize (juce::Point<int> a, juce::Point<int> b) const;
 
-    // The size given from outside (the host, the corner) is answered.
-    void sizeGiven();
+    // The size given from outside (the host, the corner) is answered; the
+    // host's view shows `size` of it whole.
+    void sizeGiven (juce::Point<int> size);
     void askHostFor (juce::Point<int> size);
     bool hostShows (juce::Point<int> size) const;
     bool requestTaken() const;

@@ -539,6 +539,40 @@ TEST_F (RawHostedEditor, ViewNoLongerEndsLargerThanTheWindowAtFractionalContentS
     }
 }
 
+// A host that keeps windows of its own off the page's proportions, answering
+// every request with another (a pixel higher and lower in turn): the editor
+// stops asking after a few requests and keeps the host's window. At a
+// content scale other than 1 it kept the window's size rounded up, and the
+// view ended a host pixel larger than the window; it keeps the largest size
+// the window holds whole.
+TEST_F (RawHostedEditor, ViewNoLongerEndsLargerThanAWindowTheHostKeepsAtFractionalContentScales)
+{
+    for (const float scale : { 1.25f, 1.75f })
+    {
+        SCOPED_TRACE ("content scale " + juce::String (scale));
+        EditorHost host (instance, ViewResizing::windowWithMinimum, scale);
+        ASSERT_TRUE (host.usable());
+        ASSERT_TRUE (opened (host));
+
+        const juce::Point<int> wide (juce::roundToInt (1300.0f * scale) + 1, juce::roundToInt (500.0f * scale) + 1);
+
+        host.answerRequestsWith ([&] (int index, juce::Point<int>) -> std::optional<juce::Point<int>>
+        {
+            const juce::Point<int> own (wide.x, wide.y + 1 - index % 2);
+            host.getWindow().resize (own.x, own.y);
+            return own;
+        });
+
+        host.give (wide);
+        EXPECT_TRUE (host.runUntilIdle (5000)) << "still asking after " << host.getAnswered() << " requests";
+
+        const auto view = host.viewSize(), window = host.getWindow().getSize();
+        EXPECT_TRUE (view.x <= window.x && view.y <= window.y)
+            << "view " << str (view) << ", window " << str (window) << " after " << host.getAnswered() << " requests";
+        EXPECT_GT (host.getAnswered(), 0);
+    }
+}
+
 // The next editor of the processor opens at the size this one is left at. At
 // a content scale other than 1 that was the window's size reaching the editor
 // rounded up, one whose size in the host's pixels is larger than the window:
