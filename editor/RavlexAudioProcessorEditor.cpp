@@ -102,8 +102,15 @@ void RavlexAudioProcessorEditor::resized()
 
 void RavlexAudioProcessorEditor::parentSizeChanged()
 {
-    layOutChildren();
     checkHostTookRequest();
+
+    // The host answered a request with a view that the editor, rounded to
+    // its scale, covers exactly as it is, but that does not hold it whole
+    // (a pixel too small): that view is a size given like any other.
+    if (awaitingAnswer && ! askingHost && getHostArea() == getLocalBounds())
+        sizeGiven (largestShownSize());
+
+    layOutChildren();
 }
 
 void RavlexAudioProcessorEditor::parentHierarchyChanged()

@@ -539,38 +539,56 @@ TEST_F (RawHostedEditor, ViewNoLongerEndsLargerThanTheWindowAtFractionalContentS
     }
 }
 
-// A host that keeps windows of its own off the page's proportions, answering
-// every request with another (a pixel higher and lower in turn): the editor
-// stops asking after a few requests and keeps the host's window. At a
-// content scale other than 1 it kept the window's size rounded up, and the
-// view ended a host pixel larger than the window; it keeps the largest size
-// the window holds whole.
+// Hosts that answer the editor's requests with windows of their own: one
+// that keeps sizes off the page's proportions, answering every request with
+// another (a pixel higher and lower in turn), so that the editor stops asking
+// after a few requests and keeps the host's window; and one that makes its
+// window a pixel narrower and lower than asked. At a content scale other than
+// 1 the editor kept the first window's size rounded up, and took the size it
+// asked for in the second, a pixel too large for it: the view ended a host
+// pixel larger than the window. It takes the largest size the window holds
+// whole.
 TEST_F (RawHostedEditor, ViewNoLongerEndsLargerThanAWindowTheHostKeepsAtFractionalContentScales)
 {
-    for (const float scale : { 1.25f, 1.75f })
+    struct Host
     {
-        SCOPED_TRACE ("content scale " + juce::String (scale));
-        EditorHost host (instance, ViewResizing::windowWithMinimum, scale);
-        ASSERT_TRUE (host.usable());
-        ASSERT_TRUE (opened (host));
+        const char* what;
+        std::function<juce::Point<int> (int index, juce::Point<int> given, juce::Point<int> asked)> answer;
+    };
 
-        const juce::Point<int> wide (juce::roundToInt (1300.0f * scale) + 1, juce::roundToInt (500.0f * scale) + 1);
+    const Host hosts[] =
+    {
+        { "off the proportions in turn", [] (int index, juce::Point<int> given, juce::Point<int>)
+                                         { return juce::Point<int> (given.x, given.y + 1 - index % 2); } },
+        { "a pixel less than asked",     [] (int, juce::Point<int>, juce::Point<int> asked)
+                                         { return asked - juce::Point<int> (1, 1); } },
+    };
 
-        host.answerRequestsWith ([&] (int index, juce::Point<int>) -> std::optional<juce::Point<int>>
+    for (const auto& h : hosts)
+        for (const float scale : { 1.25f, 1.75f })
         {
-            const juce::Point<int> own (wide.x, wide.y + 1 - index % 2);
-            host.getWindow().resize (own.x, own.y);
-            return own;
-        });
+            SCOPED_TRACE (juce::String (h.what) + ", content scale " + juce::String (scale));
+            EditorHost host (instance, ViewResizing::windowWithMinimum, scale);
+            ASSERT_TRUE (host.usable());
+            ASSERT_TRUE (opened (host));
 
-        host.give (wide);
-        EXPECT_TRUE (host.runUntilIdle (5000)) << "still asking after " << host.getAnswered() << " requests";
+            const juce::Point<int> given (juce::roundToInt (1300.0f * scale) + 1, juce::roundToInt (500.0f * scale) + 1);
 
-        const auto view = host.viewSize(), window = host.getWindow().getSize();
-        EXPECT_TRUE (view.x <= window.x && view.y <= window.y)
-            << "view " << str (view) << ", window " << str (window) << " after " << host.getAnswered() << " requests";
-        EXPECT_GT (host.getAnswered(), 0);
-    }
+            host.answerRequestsWith ([&] (int index, juce::Point<int> asked) -> std::optional<juce::Point<int>>
+            {
+                const auto own = h.answer (index, given, asked);
+                host.getWindow().resize (own.x, own.y);
+                return own;
+            });
+
+            host.give (given);
+            EXPECT_TRUE (host.runUntilIdle (5000)) << "still asking after " << host.getAnswered() << " requests";
+
+            const auto view = host.viewSize(), window = host.getWindow().getSize();
+            EXPECT_TRUE (view.x <= window.x && view.y <= window.y)
+                << "view " << str (view) << ", window " << str (window) << " after " << host.getAnswered() << " requests";
+            EXPECT_GT (host.getAnswered(), 0);
+        }
 }
 
 // The next editor of the processor opens at the size this one is left at. At
