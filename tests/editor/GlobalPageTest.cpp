@@ -3,6 +3,7 @@
 #include "editor/GlbCont.h"
 #include "synth/MidiTestSupport.h"
 #include "support/NoMidiBackend.h"
+#include "support/RepaintRecorder.h"
 
 using namespace setup_test;
 
@@ -335,25 +336,34 @@ TEST (GlobalPageInEditor, AGlobalChangedOnTheSynthesizerRepaintsItsControl)
     ASSERT_TRUE (rig.waitUntilOnline());
 
     page.toggleGlobalSettings();
+
+    // The ports, the page and the panel each asked whether the synthesizer
+    // is on line: every answer has come and its message has run (each
+    // repaints the whole panel), before the repaints are recorded.
+    ASSERT_TRUE (rig.synth->waitUntilIdle());
     ASSERT_TRUE (rig.waitUntilOnline());
+    auto routed = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([routed] { *routed = true; });
+    ASSERT_TRUE (pumpUntil ([routed] { return *routed; }));
+
+    auto& editor = rig.window->editor();
     auto& clock = *page.getGlobalPanel()->getControl (3);
     auto& pedal = *page.getGlobalPanel()->getControl (14);
+    const auto clockArea = editor.getLocalArea (&clock, clock.getLocalBounds());
+    const auto pedalArea = editor.getLocalArea (&pedal, pedal.getLocalBounds());
 
-    // Everything pending is painted first (the window's exposure may come
-    // late on a slow machine): until no control has painted for 300 ms.
-    for (int quiet = 0, rounds = 0; quiet < 3 && rounds < 50; ++rounds)
-    {
-        const int before = clock.getPaintCount() + pedal.getPaintCount();
-        pumpMessages (100);
-        quiet = clock.getPaintCount() + pedal.getPaintCount() == before ? quiet + 1 : 0;
-    }
-
-    const int clockPaints = clock.getPaintCount(), pedalPaints = pedal.getPaintCount();
+    // What the change asks to repaint is recorded, not what gets painted: the
+    // window's exposures (another window going away, a late first showing)
+    // paint the pedal too, and are none of the change's doing.
+    const auto log = RepaintRecorder::attachTo (editor);
+    log->clear();   // the attaching's own repaint
+    const int clockPaints = clock.getPaintCount();
     ASSERT_NE (clock.getValue(), 2);
 
     rig.synth->frontPanelGlobalEdit (388, 2);
-    ASSERT_TRUE (pumpUntil ([&] { return clock.getPaintCount() > clockPaints; }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return log->areas.containsRectangle (clockArea); }));
+    ASSERT_TRUE (pumpUntil ([&] { return clock.getPaintCount() > clockPaints; }));
     EXPECT_EQ (clock.getValue(), 2);
     EXPECT_EQ (clock.getValueText(), "EXTERNAL");
-    EXPECT_EQ (pedal.getPaintCount(), pedalPaints);
+    EXPECT_FALSE (log->areas.intersectsRectangle (pedalArea)) << log->areas.getBounds().toString();
 }
