@@ -353,9 +353,10 @@ TEST_F (EditorSizes, ClosedDrawerNoLongerShowsTheTopOfItsKeys)
     auto& editor = window.editor();
     auto& drawer = *window.mainComp().getKeyboardDrawer();
 
+    // The layout follows each size at once; the window is painted at the sizes below.
     for (int width = 452; width <= 1377; width += 5)
     {
-        resize (window, width);
+        editor.setSize (width, proportionalHeight (width));
         EXPECT_EQ (layoutFaults (editor), "") << width;
     }
 
@@ -666,8 +667,7 @@ TEST_F (EditorSizes, DrawerStripNoLongerCoversAControlOfTheMidiSetupPage)
 
     for (int height = 276; height <= 840; height += 4)
     {
-        editor.setSize (juce::roundToInt (height * 1148.0 / 700.0), height);
-        pumpMessages (10);
+        editor.setSize (juce::roundToInt (height * 1148.0 / 700.0), height);   // laid out at once
 
         for (bool panelOpen : { false, true })
         {
