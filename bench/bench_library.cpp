@@ -164,7 +164,10 @@ int main()
     // library, another instance removed one record and added one, and this
     // page did the same. Each save starts from that state again (untimed).
     // A page that put its library in a new order (an import that replaced it)
-    // pairs no record with the base's: every record is counted.
+    // pairs no record with the base's: every record is counted. A save that
+    // LOAD's question asks for, made after LOAD read the file and before the
+    // page takes its records, also takes what it removed from the file out of
+    // the records LOAD read.
     const auto defaultFile = LibraryFile::defaultLibraryFile();
     const auto recordAt = [&] (int i) { return static_cast<const char*> (records.getData()) + (size_t) i * 256; };
     const auto newRecord = [&] (const char* name)
@@ -203,7 +206,7 @@ int main()
         double mergingSave = 0.0, replaceBaseline = 0.0;
     };
 
-    const auto mergingSave = [&] (const MemoryBlock& pageLibrary)
+    const auto mergingSave = [&] (const MemoryBlock& pageLibrary, bool afterLoadRead)
     {
         using clock = std::chrono::steady_clock;
         const auto secondsSince = [] (clock::time_point start) { return std::chrono::duration<double> (clock::now() - start).count(); };
@@ -219,6 +222,9 @@ int main()
             FileMan::replaceFileSafely (defaultFile, image.getData(), image.getSize());
             shared.read (read);
             FileMan::replaceFileSafely (defaultFile, othersImage.getData(), othersImage.getSize());
+
+            if (afterLoadRead)
+                shared.peek (read);
 
             auto start = clock::now();
             allMerged = shared.write (pageLibrary) && allMerged;
@@ -236,8 +242,9 @@ int main()
         return Timed { total.mergingSave / saves, total.replaceBaseline / saves };
     };
 
-    const auto merging = mergingSave (pages);
-    const auto mergingReordered = mergingSave (reordered);
+    const auto merging = mergingSave (pages, false);
+    const auto mergingReordered = mergingSave (reordered, false);
+    const auto mergingAfterLoad = mergingSave (pages, true);
 
     std::printf ("\nmerging save of the default library (%d records; the file changed by another instance)%s\n",
                  (int) (merged.getSize() / 256), allMerged ? "" : " FAILED");
@@ -245,9 +252,11 @@ int main()
     bench::printRow ("baseline: replace the file safely with the merged bytes", merging.replaceBaseline, actionBudget);
     bench::printRow ("merging save (lock, read, merge, safe replace)", merging.mergingSave, actionBudget);
     bench::printRow ("merging save, the page's library in a new order", mergingReordered.mergingSave, actionBudget);
-    std::printf ("  merging save = %.2f x replace baseline (new order: %.2f x its baseline)\n",
+    bench::printRow ("merging save after LOAD read the file", mergingAfterLoad.mergingSave, actionBudget);
+    std::printf ("  merging save = %.2f x replace baseline (new order: %.2f x its baseline; after LOAD read the file: %.2f x its baseline)\n",
                  merging.mergingSave / merging.replaceBaseline,
-                 mergingReordered.mergingSave / mergingReordered.replaceBaseline);
+                 mergingReordered.mergingSave / mergingReordered.replaceBaseline,
+                 mergingAfterLoad.mergingSave / mergingAfterLoad.replaceBaseline);
 
     // Importing the same file: every record against the others.
     const double import = bench::secondsPerCall ([&] { list.fillStagingFromBlock (image, LibraryFile::markerSize); }, 0.5, 10);

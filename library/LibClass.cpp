@@ -244,7 +244,7 @@ void LibClass::showLoadMenu()
 
 void LibClass::loadMenuChosen (int itemId)
 {
-    stagedFromDefault.reset();
+    stagedFromDefault = false;
 
     if (itemId >= LibraryLoadMenu::synthBankA && itemId < LibraryLoadMenu::synthBankA + ProgramLayout::numSynthBanks)
     {
@@ -284,7 +284,7 @@ void LibClass::loadLibraryFile()
         auto& self = *safeThis;
         self.fileDialogRunning = false;
         self.list->clearStaging();
-        self.stagedFromDefault.reset();
+        self.stagedFromDefault = false;
 
         if (chosen)
         {
@@ -295,13 +295,10 @@ void LibClass::loadLibraryFile()
             {
                 // The shared file is read under its lock, and what the page
                 // takes from it becomes its base when the import is committed.
-                StagedFromDefault fromDefault;
-                fromDefault.baseVersion = self.defaultLibrary.getBaseVersion();
+                if (self.defaultLibrary.peek (data))
+                    self.list->fillStagingFromBlock (data, 0);
 
-                if (self.defaultLibrary.peek (fromDefault.records))
-                    self.list->fillStagingFromBlock (fromDefault.records, 0);
-
-                self.stagedFromDefault = std::move (fromDefault);
+                self.stagedFromDefault = true;
             }
             else if (file.existsAsFile() && file.loadFileAsData (data))
             {
@@ -357,10 +354,10 @@ void LibClass::commitStaged (bool append)
     const bool committed = list->getNumStaged() > 0;
     list->commitStaging (append);
 
-    if (committed && stagedFromDefault.has_value())
-        defaultLibrary.took (stagedFromDefault->records, stagedFromDefault->baseVersion);
+    if (committed && stagedFromDefault)
+        defaultLibrary.took();
 
-    stagedFromDefault.reset();
+    stagedFromDefault = false;
     updateButtons();
 }
 

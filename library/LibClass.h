@@ -10,7 +10,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 #include <memory>
-#include <optional>
 
 class RavlexAudioProcessor;
 
@@ -127,15 +126,9 @@ private:
     std::unique_ptr<FileMan> files;
     SharedLibraryFile defaultLibrary;
 
-    // The staging area holds what LOAD read from the default file itself:
-    // the file's records and the base's version when they were read.
-    struct StagedFromDefault
-    {
-        juce::MemoryBlock records;
-        int baseVersion = 0;
-    };
-
-    std::optional<StagedFromDefault> stagedFromDefault;
+    // The staging area holds what LOAD read from the default file itself
+    // (the default file's last peek).
+    bool stagedFromDefault = false;
     bool fileDialogRunning = false;
     bool loadMenuOpen = false;
 

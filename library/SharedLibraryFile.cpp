@@ -268,21 +268,11 @@ namespace
         }
     };
 
-    // The records that SharedLibraryFile::merge gives.
-    Merged mergeRecords (Records fileRecords, Records base, Records library)
+    // Adds a file's records to merged, less the first copies of what the
+    // writer removed (as counted); a record that is not counted keeps every
+    // copy.
+    void addKeptRecords (Merged& merged, Records fileRecords, CopyCounts& counts)
     {
-        Merged merged;
-
-        if (fileRecords.count == 0 || fileRecords == base)
-        {
-            merged.add (library.data, library.count);
-            return merged;
-        }
-
-        CopyCounts counts (base, library);
-
-        // The file's records, less the first copies of what the writer
-        // removed; a record that is not counted keeps every copy.
         size_t unseen = 0;
 
         for (size_t i = 0; i < fileRecords.count; ++i)
@@ -298,6 +288,21 @@ namespace
         }
 
         merged.add (fileRecords.at (unseen), fileRecords.count - unseen);
+    }
+
+    // The records that SharedLibraryFile::merge gives.
+    Merged mergeRecords (Records fileRecords, Records base, Records library)
+    {
+        Merged merged;
+
+        if (fileRecords.count == 0 || fileRecords == base)
+        {
+            merged.add (library.data, library.count);
+            return merged;
+        }
+
+        CopyCounts counts (base, library);
+        addKeptRecords (merged, fileRecords, counts);
 
         // The writer's added copies that the file does not hold yet.
         for (const auto& [record, c] : counts.libraryCopies())
@@ -305,6 +310,30 @@ namespace
                 merged.add (record, 1);
 
         return merged;
+    }
+
+    // Takes out of records the first copies of what a write took out of the
+    // file: the file before the write counts as the base and the file after
+    // it as the library, as if a writer had removed them. (A write adds
+    // copies of a record or removes some, never both.)
+    void takeOutRemoved (MemoryBlock& records, Records before, Records after)
+    {
+        CopyCounts counts (before, after);
+        Merged kept;
+        addKeptRecords (kept, recordsIn (records), counts);
+
+        // The kept records move up in place, in order.
+        auto* out = static_cast<char*> (records.getData());
+
+        for (const auto& run : kept.runs)
+        {
+            if (out != run.data)
+                std::memmove (out, run.data, run.size);
+
+            out += run.size;
+        }
+
+        records.setSize (kept.count * recordSize);
     }
 }
 
@@ -419,53 +448,24 @@ bool SharedLibraryFile::readRecords (MemoryBlock& records)
 bool SharedLibraryFile::read (MemoryBlock& records)
 {
     const bool exists = readRecords (records);
-    setBase (records.getData(), records.getSize());
+    base = records;
     return exists;
 }
 
 bool SharedLibraryFile::peek (MemoryBlock& records)
 {
-    return readRecords (records);
+    const bool exists = readRecords (records);
+    peeked = records;
+    return exists;
 }
 
-void SharedLibraryFile::took (const MemoryBlock& records, int baseVersionWhenRead)
+void SharedLibraryFile::took()
 {
-    const auto taken = recordsIn (records);
-
-    if (baseVersionWhenRead == baseVersion)
-    {
-        setBase (taken.data, taken.bytes());
+    if (! peeked.has_value())
         return;
-    }
 
-    // Written since the peek: the base keeps, in its order, only the copies
-    // that the records taken hold too.
-    std::unordered_map<LibraryFile::RecordKey, int, LibraryFile::RecordKeyHash> copiesTaken;
-    copiesTaken.reserve (taken.count);
-
-    for (size_t i = 0; i < taken.count; ++i)
-        ++copiesTaken[{ taken.at (i) }];
-
-    const auto old = recordsIn (base);
-    MemoryBlock kept (old.bytes(), false);
-    size_t count = 0;
-
-    for (size_t i = 0; i < old.count; ++i)
-    {
-        if (const auto found = copiesTaken.find ({ old.at (i) }); found != copiesTaken.end() && found->second > 0)
-        {
-            --found->second;
-            std::memcpy (static_cast<char*> (kept.getData()) + count++ * recordSize, old.at (i), recordSize);
-        }
-    }
-
-    setBase (kept.getData(), count * recordSize);
-}
-
-void SharedLibraryFile::setBase (const void* records, size_t size)
-{
-    base.replaceAll (records, size);
-    ++baseVersion;
+    base = std::move (*peeked);
+    peeked.reset();
 }
 
 bool SharedLibraryFile::write (const MemoryBlock& library, int lockTimeoutMs)
@@ -513,7 +513,10 @@ bool SharedLibraryFile::write (const MemoryBlock& library, int lockTimeoutMs)
     }
 
     merged.copyTo (static_cast<char*> (base.getData()));
-    ++baseVersion;
+
+    if (peeked.has_value())
+        takeOutRemoved (*peeked, inImage, recordsIn (base));
+
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 #include <memory>
+#include <optional>
 
 // A library file that several instances of the plug-in read and write at
 // once: the default library, which every instance in every host of the user
@@ -31,9 +32,6 @@ public:
     const juce::File& getFile() const noexcept          { return file; }
     const juce::MemoryBlock& getBase() const noexcept   { return base; }
 
-    // Counts every change of the base (a read, a write, records taken).
-    int getBaseVersion() const noexcept                 { return baseVersion; }
-
     // Reads the file's records under the lock; they become the base. False
     // when the file does not exist as a file (records and base are then
     // empty); a file without a whole record, or one that cannot be read,
@@ -41,26 +39,32 @@ public:
     bool read (juce::MemoryBlock& records);
 
     // Reads the file's records as read does, without making them the base:
-    // for an import of the file that the user may still cancel (see took).
+    // for an import of the file that the user may still cancel. They are kept
+    // for took until the next peek.
     bool peek (juce::MemoryBlock& records);
 
-    // The instance's library took records that peek read while the base was
-    // at baseVersionWhenRead: what the library took from the file is what
-    // the file held, not a change of this instance, so the records become the
-    // base. When the base changed since (this instance wrote the file after
-    // the peek), the base keeps only the copies that the records hold too:
-    // what the file holds beyond the records (another's records, what that
-    // write brought) is then not taken for something this instance removed,
-    // and what the records hold beyond the file is this instance's to write
-    // again (its library shows it).
-    void took (const juce::MemoryBlock& records, int baseVersionWhenRead);
+    // The instance's library took the records of the last peek. What the
+    // library took from the file is what the file held, not a change of this
+    // instance, so the records become the base, less the copies that this
+    // instance's writes took out of the file since the peek: those are this
+    // instance's to write again (its library shows them again). A copy that
+    // another instance took out of the file since the peek (a record it
+    // deleted or renamed) stays in the base, so that the library's copy is
+    // taken for one this instance kept, not added: the other's change stands.
+    // What the file got since the peek (another's records, what this
+    // instance's write added) is not in the base, so it is not taken for
+    // something this instance removed. Nothing happens without a peek since
+    // the last took.
+    void took();
 
     // Writes library merged with the file as it is now (see merge). Nothing is
     // written when the library is empty or the merge leaves no record: a
     // library file always holds a record, so the file keeps what it had. An
     // existing file that cannot be read is not replaced: it may hold another
     // instance's records. True when written: the records the file now holds
-    // are then the base. lockTimeoutMs: how long to wait for the lock (see Lock).
+    // are then the base, and the copies the write took out of the file go
+    // from the last peek's records too (see took). lockTimeoutMs: how long to
+    // wait for the lock (see Lock).
     bool write (const juce::MemoryBlock& library, int lockTimeoutMs = Lock::defaultTimeoutMs);
 
     // The records the file holds after a write, from the records it holds now,
@@ -128,11 +132,13 @@ protected:
 private:
     bool readRecords (juce::MemoryBlock& records);
     bool readImage (juce::MemoryBlock& image);
-    void setBase (const void* records, size_t size);
 
     juce::File file;
     juce::MemoryBlock base;
-    int baseVersion = 0;
+
+    // The records of the last peek, less the copies that writes took out of
+    // the file since; none once the library took them.
+    std::optional<juce::MemoryBlock> peeked;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SharedLibraryFile)
 };

@@ -16,6 +16,20 @@ using namespace library_test;
 
 namespace
 {
+    // The page opens on "Pad | Bass"; before its LOAD it does `before` ("",
+    // "add Mine", "delete Pad" or "delete Bass") and another instance adds
+    // "Probe Two"; while the question "Save the Current Library?" is open the
+    // other instance does `meanwhile` ("", "add Probe Three", "rename Bass"
+    // to "Bassist" or "delete Bass"). The page then shows what LOAD read, and
+    // the file holds inFile after the page's end and after the other's.
+    struct SaveThenReplaceCase
+    {
+        const char* what;
+        const char* before;
+        const char* meanwhile;
+        const char* inFile;
+    };
+
     // The library page of a processor whose menus and file dialogs answer from scripts.
     struct PageFixture : ::testing::Test
     {
@@ -131,6 +145,8 @@ namespace
         {
             return FileMan::settingsFolder().getChildFile ("saves").getChildFile (name);
         }
+
+        void replaceWithTheDefaultLibraryAfterSavingOverIt (const SaveThenReplaceCase& c);
     };
 
     int uniqueProgramsOf (const Bank_Program& bank)
@@ -927,68 +943,41 @@ TEST_F (PageFixture, LoadingTheDefaultLibraryFileNoLongerDoublesRecords)
     }
 }
 
-// The fault: LOAD of the default library file, NO to "Append Programs?" and
-// YES to "Save the Current Library?" over that same file, while another
-// instance wrote it. The save merged, so that the file held what the other
-// instance had added since LOAD read it, and what this page had added; the
-// replace then put the older records LOAD had read into the page, and the
-// page's end took every record they lacked for one it had removed. Whatever
-// the page did not delete stays in the file.
-TEST_F (PageFixture, ReplacingWithTheDefaultLibraryAfterSavingOverItNoLongerDropsRecordsThePageDidNotDelete)
+namespace
 {
-    const auto file = LibraryFile::defaultLibraryFile();
-    const auto pad = makeRecord ("Pad", 3, 100), bass = makeRecord ("Bass", 4, 101);
-    const auto probeTwo = makeRecord ("Probe Two", 5, 102), probeThree = makeRecord ("Probe Three", 6, 103);
-    const auto mine = makeRecord ("Mine", 7, 104);
-
-    struct Case
-    {
-        const char* what;
-        const char* before;                 // what the page does first: "", "add Mine" or "delete Bass"
-        bool anotherAddsWhileTheQuestionIsOpen;
-        const char* inFile;
-    };
-
-    const Case cases[] = {
-        { "another instance adds while the question is open", "",            true,
-          "Pad | Bass | Probe Two | Probe Three" },
-        { "the page added one before the LOAD",               "add Mine",    false,
-          "Pad | Bass | Probe Two | Mine" },
-        { "both",                                             "add Mine",    true,
-          "Pad | Bass | Probe Two | Probe Three | Mine" },
-        // Bass shows again after the LOAD: the page keeps it, as when nobody
-        // else writes.
-        { "the page deleted one before the LOAD, another adds", "delete Bass", true,
-          "Pad | Probe Two | Probe Three | Bass" },
-    };
-
-    for (const auto& c : cases)
+    // LOAD of the default library file, NO to "Append Programs?" and YES to
+    // "Save the Current Library?", the save going over that same file, while
+    // another instance's page is open on it (see SaveThenReplaceCase).
+    void PageFixture::replaceWithTheDefaultLibraryAfterSavingOverIt (const SaveThenReplaceCase& c)
     {
         SCOPED_TRACE (c.what);
+        const auto file = LibraryFile::defaultLibraryFile();
+        const auto pad = makeRecord ("Pad", 3, 100), bass = makeRecord ("Bass", 4, 101);
         reopenOnDefaultLibraryOf (joinRecords ({ pad, bass }));
 
         // Another instance with its library page open on the same file.
         TestProcessor anotherProcessor (false);
         auto another = std::make_unique<LibClass> (*anotherProcessor);
         another->loadDefaultLibrary();
+        auto& others = another->getList();
 
-        const auto anotherAdds = [&] (const juce::String& name, const juce::MemoryBlock& record)
+        const auto removeRow = [] (QelFile& library, int row)
         {
-            another->getList().addNamedProgram (name, record);
-            return another->saveDefaultLibrary();
+            library.selectRow (row);
+            library.removeSelected();
         };
 
-        if (juce::String (c.before) == "add Mine")
-        {
-            list().addNamedProgram ("Mine", mine);
-        }
-        else if (juce::String (c.before) == "delete Bass")
-        {
-            list().selectRow (1);
-            list().removeSelected();
-        }
+        const juce::String before (c.before), meanwhile (c.meanwhile);
 
-        ASSERT_TRUE (anotherAdds ("Probe Two", probeTwo));
+        if (before == "add Mine")
+            list().addNamedProgram ("Mine", makeRecord ("Mine", 7, 104));
+        else if (before == "delete Pad")
+            removeRow (list(), 0);
+        else if (before == "delete Bass")
+            removeRow (list(), 1);
+
+        others.addNamedProgram ("Probe Two", makeRecord ("Probe Two", 5, 102));
+        ASSERT_TRUE (another->saveDefaultLibrary());
 
         chooser.chooseNext (file);   // LOAD "From Library File"
         chooser.chooseNext (file);   // the save that "Save the Current Library?" asks for
@@ -996,8 +985,19 @@ TEST_F (PageFixture, ReplacingWithTheDefaultLibraryAfterSavingOverItNoLongerDrop
         answer (LibButtonId::no);
         ASSERT_EQ (question(), "Save the Current Library?");
 
-        if (c.anotherAddsWhileTheQuestionIsOpen)
-            ASSERT_TRUE (anotherAdds ("Probe Three", probeThree));
+        if (meanwhile.isNotEmpty())
+        {
+            ASSERT_EQ (others.recordName (1).trimEnd(), "Bass");
+
+            if (meanwhile == "add Probe Three")
+                others.addNamedProgram ("Probe Three", makeRecord ("Probe Three", 6, 103));
+            else if (meanwhile == "rename Bass")
+                others.setRecordName (1, "Bassist");
+            else if (meanwhile == "delete Bass")
+                removeRow (others, 1);
+
+            ASSERT_TRUE (another->saveDefaultLibrary());
+        }
 
         answer (LibButtonId::ok);
         waitForFileDialog();
@@ -1012,6 +1012,61 @@ TEST_F (PageFixture, ReplacingWithTheDefaultLibraryAfterSavingOverItNoLongerDrop
         another.reset();
         EXPECT_EQ (namesInLibraryFile (file).joinIntoString (" | "), juce::String (c.inFile));
     }
+}
+
+// The fault: LOAD of the default library file, NO to "Append Programs?" and
+// YES to "Save the Current Library?" over that same file, while another
+// instance wrote it. The save merged, so that the file held what the other
+// instance had added since LOAD read it, and what this page had added; the
+// replace then put the older records LOAD had read into the page, and the
+// page's end took every record they lacked for one it had removed. Whatever
+// the page did not delete stays in the file.
+TEST_F (PageFixture, ReplacingWithTheDefaultLibraryAfterSavingOverItNoLongerDropsRecordsThePageDidNotDelete)
+{
+    const SaveThenReplaceCase cases[] = {
+        { "another instance adds while the question is open", "",            "add Probe Three",
+          "Pad | Bass | Probe Two | Probe Three" },
+        { "the page added one before the LOAD",               "add Mine",    "",
+          "Pad | Bass | Probe Two | Mine" },
+        { "both",                                             "add Mine",    "add Probe Three",
+          "Pad | Bass | Probe Two | Probe Three | Mine" },
+        // Bass shows again after the LOAD: the page keeps it, as when nobody
+        // else writes.
+        { "the page deleted one before the LOAD, another adds", "delete Bass", "add Probe Three",
+          "Pad | Probe Two | Probe Three | Bass" },
+    };
+
+    for (const auto& c : cases)
+        replaceWithTheDefaultLibraryAfterSavingOverIt (c);
+}
+
+// The fault: as above, but the other instance renamed or deleted a record
+// while the question was open. The replace put the record back into the
+// page as LOAD had read it, and the page's end added it to the file again:
+// "Bassist" kept beside "Bass" come back, a deleted "Bass" back. The page
+// could not tell a record that its own save took out of the file (which the
+// replace shows again, so it is written again) from one that the other
+// instance took out. Another instance's rename or delete stands; what the
+// page added stays, and what it deleted and LOAD showed again comes back.
+TEST_F (PageFixture, AnotherInstancesRenameOrDeleteWhileTheLoadQuestionIsOpenIsNoLongerUndone)
+{
+    const SaveThenReplaceCase cases[] = {
+        { "another renames",                                  "",           "rename Bass",
+          "Pad | Bassist | Probe Two" },
+        { "another deletes",                                  "",           "delete Bass",
+          "Pad | Probe Two" },
+        { "the page added one, another renames",              "add Mine",   "rename Bass",
+          "Pad | Bassist | Probe Two | Mine" },
+        { "the page added one, another deletes",              "add Mine",   "delete Bass",
+          "Pad | Probe Two | Mine" },
+        { "the page deleted another one, another renames",    "delete Pad", "rename Bass",
+          "Bassist | Probe Two | Pad" },
+        { "the page deleted another one, another deletes",    "delete Pad", "delete Bass",
+          "Probe Two | Pad" },
+    };
+
+    for (const auto& c : cases)
+        replaceWithTheDefaultLibraryAfterSavingOverIt (c);
 }
 
 // The fault: a SAVE over the default library file wrote the page's library,

@@ -1359,12 +1359,10 @@ TEST (Threads, AValueSetJustAfterAProgramChangeNoLongerReadsBackTheProgramsByte)
 // a program change (20 then holds the program's byte) or after an edit on the
 // editor page (20 then holds the page's byte; the older value reaches the
 // synthesizer after it). Once the pass has sent the older value, the host's
-// change must still go out, and the edit buffer must end on it. Nothing held
-// a value equal to the byte back while a pass was sending, so it was dropped
-// as no change, and the older value stayed on the synthesizer and in the
-// edit buffer. The worker is stopped: the test runs the pass, and acts
+// change must still go out, and the edit buffer must end on it, not on the
+// older value. The worker is stopped: the test runs the pass, and acts
 // between its sends through a test hook.
-TEST (Threads, AHostChangeToTheBytesValueWhileAPassSendsIsNoLongerDropped)
+TEST (Threads, AHostChangeToTheBytesValueWhileAPassSendsEndsOnTheSynthesizerAndInTheEditBuffer)
 {
     enum class Between { programChange, pageEdit };
 
