@@ -24,7 +24,7 @@ class FileChooserRunner;
 class FileMan : public juce::Component
 {
 public:
-    // runner: where dialogs and questions are shown; null means JUCE's own.
+    // runner: where dialogs and questions are shown; null means the plug-in's own windows.
     explicit FileMan (FileChooserRunner* runner = nullptr);
     ~FileMan() override;
 

@@ -4,6 +4,7 @@
 #include "editor/EditorCodes.h"
 #include "support/XTestConnection.h"
 #include "support/ScriptedFileChooser.h"
+#include "support/ShownDialogs.h"
 #include "synth/FileMan.h"
 #include "synth/NativeWindows.h"
 
@@ -80,21 +81,6 @@ namespace
         return nullptr;
     }
 
-    juce::Button* findButton (juce::Component& parent, const juce::String& text)
-    {
-        for (auto* child : parent.getChildren())
-        {
-            if (auto* button = dynamic_cast<juce::Button*> (child))
-                if (button->getButtonText() == text)
-                    return button;
-
-            if (auto* found = findButton (*child, text))
-                return found;
-        }
-
-        return nullptr;
-    }
-
     // The MOPHO logo of the editor clicked for real: the strip takes the keys.
     void clickTheLogo (PluginWithSynth& plugin)
     {
@@ -105,18 +91,14 @@ namespace
     }
 
     // FILE, "Load Single Program" (JUCE's own menu, its first item clicked):
-    // JUCE's own file dialog opens (a window manager gives it the keyboard
-    // focus) and the user presses its Cancel button.
+    // the file dialog opens (a window manager gives it the keyboard focus)
+    // and the user presses its Cancel button.
     void openAndCancelTheFileDialog (PluginWithSynth& plugin)
     {
         auto* fileButton = plugin.main().getAppBar()->findButton (EditorButtonId::file);
         ASSERT_NE (fileButton, nullptr);
 
-        const auto showingDialog = []
-        {
-            auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent());
-            return dialog != nullptr && dialog->isShowing() ? dialog : nullptr;
-        };
+        const auto showingDialog = [] { return shownDialog<FileDialogWindow>(); };
 
         // (A menu that missed the press, or went, is opened and pressed again.)
         for (int attempt = 0; attempt < 3 && showingDialog() == nullptr; ++attempt)
@@ -144,14 +126,13 @@ namespace
         auto* dialog = showingDialog();
         ASSERT_NE (dialog, nullptr) << "the file dialog never opened";
 
-        auto* cancel = findButton (*dialog, "Cancel");
-        ASSERT_NE (cancel, nullptr);
+        auto* cancel = &dialog->getCancelButton();
         XTestConnection x;
         ASSERT_TRUE (pumpUntil ([&] { return x.isMapped ((unsigned long) dialog->getPeer()->getNativeHandle()); }));
 
         // (A press the new window missed is made again.)
         const auto cancelAt = cancel->getScreenBounds().getCentre();
-        const auto dialogOpen = [] { return juce::Component::getCurrentlyModalComponent() != nullptr; };
+        const auto dialogOpen = [&] { return showingDialog() != nullptr; };
 
         for (int attempt = 0; attempt < 3 && dialogOpen(); ++attempt)
         {
@@ -219,9 +200,9 @@ TEST (RealXInput, ComputerKeysNoLongerStopAfterTheLibrarianWasOpenedAndClosed)
 }
 
 // FILE, "Load Single Program" (JUCE's own menu, its first item clicked):
-// JUCE's own file dialog opens over the editor (a window manager
-// gives it the keyboard focus) and the user presses its Cancel button; the
-// held key needs no click first.
+// the file dialog opens over the editor (a window manager gives it the
+// keyboard focus) and the user presses its Cancel button; the held key needs
+// no click first.
 TEST (RealXInput, ComputerKeysNoLongerStopAfterTheFileDialogWasCancelled)
 {
     ASSERT_TRUE (real_input::isAvailable()) << "xdotool is missing: run scripts/packages.sh";
