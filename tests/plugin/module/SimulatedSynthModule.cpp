@@ -331,6 +331,19 @@ namespace
 
         return false;
     }
+
+    // 1 when question answers true for the instance's editor, on the
+    // module's message thread; 0 without an editor.
+    int askEditor (int instance, const std::function<bool (MainComp&)>& question)
+    {
+        bool answer = false;
+        onMessageThread ([&]
+        {
+            if (auto* main = mainCompOf (instance))
+                answer = question (*main);
+        });
+        return answer ? 1 : 0;
+    }
 }
 
 // Whether the instance has an editor now.
@@ -343,23 +356,11 @@ SIMULATED_EXPORT int simulatedEditorOpen (int instance)
 // module's message thread: 1 when it was asked for, 0 without an editor.
 SIMULATED_EXPORT int simulatedOpen (int instance, const char* what)
 {
-    int opened = 0;
-    onMessageThread ([&]
-    {
-        if (auto* main = mainCompOf (instance))
-            opened = open (*main, what) ? 1 : 0;
-    });
-    return opened;
+    return askEditor (instance, [what] (MainComp& main) { return open (main, what); });
 }
 
 // Whether it shows now (asked on every turn of the host's loop, which shows it).
 SIMULATED_EXPORT int simulatedShowing (int instance, const char* what)
 {
-    int shown = 0;
-    onMessageThread ([&]
-    {
-        if (auto* main = mainCompOf (instance))
-            shown = showing (*main, what) ? 1 : 0;
-    });
-    return shown;
+    return askEditor (instance, [what] (MainComp& main) { return showing (main, what); });
 }

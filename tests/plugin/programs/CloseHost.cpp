@@ -23,9 +23,9 @@
 #include "plugin/RawVst2Host.h"
 #include "plugin/RawVst3HostWindows.h"
 #include "support/XTestConnection.h"
+#include <atomic>
 #include <cstdio>
 #include <functional>
-#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -35,6 +35,13 @@ namespace
     using testing_support::XTestConnection;
 
     enum Exit { closed = 0, badArguments = 1, cannotOpen = 2, neverShowed = 3, editorOutlivedClose = 4 };
+
+    // Ends the host with an exit code, saying why.
+    int fail (Exit code, const char* why)
+    {
+        std::fprintf (stderr, "close host: %s\n", why);
+        return code;
+    }
 
     constexpr int showTimeoutMs = 20000;
     constexpr int laterMs = 300;
@@ -128,8 +135,11 @@ namespace
         Module module (request.module.toRawUTF8());
         const Hooks hooks (module.handle);
 
-        if (! host.isOpen() || ! hooks.usable())
-            return cannotOpen;
+        if (! host.isOpen())
+            return fail (cannotOpen, "no X connection");
+
+        if (! hooks.usable())
+            return fail (cannotOpen, "the module or its functions were not found");
 
         struct Opened
         {
@@ -160,7 +170,7 @@ namespace
             o.effect = std::make_unique<Effect> (module);
 
             if (o.effect->effect == nullptr)
-                return cannotOpen;
+                return fail (cannotOpen, "the module made no effect");
 
             o.effect->start();
         }
@@ -173,14 +183,14 @@ namespace
             o.effect->dispatch (effEditGetRect, 0, 0, &rect);
 
             if (rect == nullptr)
-                return cannotOpen;
+                return fail (cannotOpen, "the effect told no editor size");
 
             o.window = host.createWindow ({ 40 + 60 * i, 40 + 40 * i, rect->right - rect->left, rect->bottom - rect->top });
             host.map (o.window);
             o.effect->dispatch (effEditOpen, 0, 0, reinterpret_cast<void*> (o.window));
 
             if (! openAndWait (hooks, i, i == 0 ? request.shown() : String ("about"), turn))
-                return neverShowed;
+                return fail (neverShowed, "what was asked for never showed");
         }
 
         // The host closes the first instance's editor, then its window.
@@ -219,8 +229,11 @@ namespace
         auto module = std::make_unique<Module> (request.module.toRawUTF8());
         const Hooks hooks (module->handle);
 
-        if (! host.isOpen() || ! module->usable() || ! hooks.usable())
-            return cannotOpen;
+        if (! host.isOpen())
+            return fail (cannotOpen, "no X connection");
+
+        if (! module->usable() || ! hooks.usable())
+            return fail (cannotOpen, "the module or its functions were not found");
 
         struct Opened
         {
@@ -237,7 +250,7 @@ namespace
             o.instance = std::make_unique<Instance> (*module, application);
 
             if (! o.instance->usable())
-                return cannotOpen;
+                return fail (cannotOpen, "the module made no connected component and controller");
 
             o.instance->component->setActive (true);
         }
@@ -248,10 +261,10 @@ namespace
             o.editor = std::make_unique<EditorWindow> (*o.instance, host, loop, Point<int> (40 + 60 * i, 40 + 40 * i));
 
             if (! o.editor->isOpen())
-                return cannotOpen;
+                return fail (cannotOpen, "the view could not be attached");
 
             if (! openAndWait (hooks, i, i == 0 ? request.shown() : String ("about"), turn))
-                return neverShowed;
+                return fail (neverShowed, "what was asked for never showed");
         }
 
         auto& first = opened.front();
