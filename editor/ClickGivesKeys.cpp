@@ -1,5 +1,5 @@
 #include "editor/ClickGivesKeys.h"
-#include "synth/NativeWindows.h"
+#include "editor/KeyboardFocus.h"
 
 using namespace juce;
 
@@ -35,5 +35,5 @@ void ClickGivesKeys::mouseDown (const MouseEvent& e)
         target = keysTarget();
 
     if (target != nullptr)
-        NativeWindows::giveKeyboardFocusOnClick (*target);
+        KeyboardFocus::giveForPress (*target);
 }

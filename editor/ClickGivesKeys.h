@@ -7,9 +7,9 @@
 // pressed component (or its nearest parent inside area) when that one takes
 // the keyboard on a click, else to the component keysTarget names, the
 // computer-keyboard strip of the editor. The window system's keyboard focus
-// comes along, wherever other windows left it, and comes back when the host's
-// window takes it in answer to the same press. Nothing changes while a menu
-// or dialog is modal: it has the keys.
+// comes along, wherever other windows left it (KeyboardFocus::giveForPress:
+// the host's answers to the same press do not take it away). Nothing changes
+// while a menu or dialog is modal: it has the keys.
 class ClickGivesKeys : private juce::MouseListener
 {
 public:

@@ -3,7 +3,7 @@
 #include "editor/ResizeCorner.h"
 #include "synth/RavlexAudioProcessor.h"
 #include "synth/HostRouting.h"
-#include "synth/NativeWindows.h"
+#include "editor/KeyboardFocus.h"
 
 using namespace juce;
 
@@ -89,17 +89,28 @@ void RavlexAudioProcessorEditor::layOutChildren()
 //==============================================================================
 void RavlexAudioProcessorEditor::resized()
 {
-    layOutChildren();
-    keepSize ({ getWidth(), getHeight() });
+    const auto shown = largestShownSize();
+    keepSize (shown);
 
+    // The size is answered first: where the editor takes a smaller size that
+    // the host's view holds whole, its pages are laid out once, at that size.
     if (! askingHost)
-        sizeGiven();
+        sizeGiven (shown);
+
+    layOutChildren();
 }
 
 void RavlexAudioProcessorEditor::parentSizeChanged()
 {
-    layOutChildren();
     checkHostTookRequest();
+
+    // The host answered a request with a view that the editor, rounded to
+    // its scale, covers exactly as it is, but that does not hold it whole
+    // (a pixel too small): that view is a size given like any other.
+    if (awaitingAnswer && ! askingHost && getHostArea() == getLocalBounds())
+        sizeGiven (largestShownSize());
+
+    layOutChildren();
 }
 
 void RavlexAudioProcessorEditor::parentHierarchyChanged()
@@ -117,6 +128,42 @@ void RavlexAudioProcessorEditor::keepSize (Point<int> size)
         processor.editorWidth = size.x;
         processor.editorHeight = size.y;
     }
+}
+
+Point<int> RavlexAudioProcessorEditor::overHostView (Point<int> size) const
+{
+    auto* parent = getParentComponent();
+
+    if (parent == nullptr)
+        return {};
+
+    // The parent's coordinates are the host's pixels: the editor's times its
+    // scale, rounded outwards.
+    const auto view = parent->getLocalBounds();
+    const auto area = parent->getLocalArea (this, Rectangle<int> (size.x, size.y));
+    return { jmax (0, area.getRight() - view.getRight()), jmax (0, area.getBottom() - view.getBottom()) };
+}
+
+Point<int> RavlexAudioProcessorEditor::largestShownSize() const
+{
+    Point<int> size (getWidth(), getHeight());
+
+    // A size the editor has of its own (the corner's, its own request) is
+    // what it has. One the host's view gave it covers the view exactly:
+    // at a content scale other than 1 the view's pixels divided by the
+    // scale, rounded up, which in the view may take a pixel more than it
+    // has. The largest that fits is at most a pixel smaller each way (and
+    // at least 1 x 1).
+    if (getHostArea() != getLocalBounds())
+        return size;
+
+    while (size.x > 1 && overHostView (size).x > 0)
+        --size.x;
+
+    while (size.y > 1 && overHostView (size).y > 0)
+        --size.y;
+
+    return size;
 }
 
 Point<int> RavlexAudioProcessorEditor::sizeWanted (Point<int> current) const
@@ -152,7 +199,8 @@ bool RavlexAudioProcessorEditor::sameSize (Point<int> a, Point<int> b) const
 bool RavlexAudioProcessorEditor::hostShows (Point<int> size) const
 {
     const auto area = getHostArea();
-    return area.getPosition().isOrigin() && sameSize ({ area.getWidth(), area.getHeight() }, size);
+    return area.getPosition().isOrigin() && sameSize ({ area.getWidth(), area.getHeight() }, size)
+            && overHostView (size).isOrigin();
 }
 
 bool RavlexAudioProcessorEditor::requestTaken() const
@@ -160,10 +208,8 @@ bool RavlexAudioProcessorEditor::requestTaken() const
     return awaitingAnswer && sameSize ({ getWidth(), getHeight() }, askedSize) && hostShows (askedSize);
 }
 
-void RavlexAudioProcessorEditor::sizeGiven()
+void RavlexAudioProcessorEditor::sizeGiven (Point<int> size)
 {
-    const Point<int> size (getWidth(), getHeight());
-
     // A size given while a request is open is the host's answer to it; any
     // other starts a new exchange.
     if (awaitingAnswer)
@@ -206,14 +252,15 @@ void RavlexAudioProcessorEditor::sizeGiven()
 
     if (size == sizeWanted (size))
     {
-        settle (size);
+        takeSize (size);
         return;
     }
 
     if (correctionsInARow >= maxCorrectionsInARow)
     {
-        // The host does not take the sizes asked for: it keeps the one it gives.
-        correctionsInARow = 0;
+        // The host does not take the sizes asked for: it keeps the one it
+        // gives, and the editor the largest size that it shows whole.
+        takeSize (size);
         return;
     }
 
@@ -222,7 +269,7 @@ void RavlexAudioProcessorEditor::sizeGiven()
 
 void RavlexAudioProcessorEditor::handleAsyncUpdate()
 {
-    const Point<int> size (getWidth(), getHeight());
+    const auto size = largestShownSize();
     const auto wanted = sizeWanted (size);
 
     if (size == wanted)
@@ -262,16 +309,21 @@ void RavlexAudioProcessorEditor::takeAskedSize()
 {
     awaitingAnswer = false;
 
-    // The host shows the size asked for, within the rounding of its scale:
-    // the editor takes that size exactly, which the host's view of it
-    // already is (so the host is asked for nothing).
-    if (getWidth() != askedSize.x || getHeight() != askedSize.y)
+    // The host shows the size asked for, within the rounding of its scale.
+    takeSize (askedSize);
+}
+
+void RavlexAudioProcessorEditor::takeSize (Point<int> size)
+{
+    // The host's view shows this size whole: the editor takes it exactly
+    // (so the host is asked for nothing).
+    if (getWidth() != size.x || getHeight() != size.y)
     {
         const ScopedValueSetter<bool> asking (askingHost, true);
-        setSize (askedSize.x, askedSize.y);
+        setSize (size.x, size.y);
     }
 
-    settle (askedSize);
+    settle (size);
 }
 
 void RavlexAudioProcessorEditor::settle (Point<int> size)
@@ -320,3 +372,8 @@ bool RavlexAudioProcessorEditor::isProportional (int width, int height)
 }
 
 void RavlexAudioProcessorEditor::changeListenerCallback (ChangeBroadcaster*) {}
+
+void RavlexAudioProcessorEditor::giveKeysBackAfterDialog (Component& hadThem, Component* dialogWindow)
+{
+    KeyboardFocus::giveBackAfterDialog (hadThem, dialogWindow);
+}

@@ -2,7 +2,8 @@
 
 #include "editor/EditorLookAndFeel.h"
 #include "editor/PageDesign.h"
-#include "synth/NativeWindows.h"
+#include "editor/NativeWindows.h"
+#include "synth/FileMan.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <memory>
 
@@ -40,9 +41,14 @@ class MainComp;
 //
 // At a host's content scale other than 1 the editor is drawn scaled, and a
 // size passed to the host and back is rounded each way: a request counts as
-// taken within that rounding.
+// taken within that rounding, where the host's view holds the size asked for
+// whole. A size the host's view gives reaches the editor rounded up, a pixel
+// too large for the view at times: the editor takes the largest size that
+// the view holds whole instead, and keeps that one, so the view never ends
+// larger than the host's window and the next editor asks for the same size.
 class RavlexAudioProcessorEditor : public juce::AudioProcessorEditor,
                                    public juce::ChangeListener,
+                                   public FileMan::KeysAfterDialog,
                                    private juce::AsyncUpdater
 {
 public:
@@ -68,6 +74,9 @@ public:
     void parentHierarchyChanged() override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
+    // A file dialog of the editor's has ended (KeyboardFocus::giveBackAfterDialog).
+    void giveKeysBackAfterDialog (juce::Component& hadThem, juce::Component* dialogWindow) override;
+
     // The part of the editor that the host shows: the editor, cut to its
     // parent (the host's view of it) where it has one.
     juce::Rectangle<int> getShownArea() const;
@@ -88,6 +97,15 @@ private:
     // coordinates; the editor itself where it has no parent.
     juce::Rectangle<int> getHostArea() const;
 
+    // How far the editor at this size reaches beyond the host's view, right
+    // and down, in the view's pixels (none where it has no parent).
+    juce::Point<int> overHostView (juce::Point<int> size) const;
+
+    // The largest size the host's view shows whole: the editor's own, unless
+    // the view gave it (it covers the view exactly), then the largest that
+    // fits the view at the editor's scale.
+    juce::Point<int> largestShownSize() const;
+
     // The size this editor asks the host for when it has this one.
     juce::Point<int> sizeWanted (juce::Point<int> current) const;
 
@@ -101,13 +119,17 @@ private:
     int roundingSlack() const;
     bool sameSize (juce::Point<int> a, juce::Point<int> b) const;
 
-    // The size given from outside (the host, the corner) is answered.
-    void sizeGiven();
+    // The size given from outside (the host, the corner) is answered; the
+    // host's view shows `size` of it whole.
+    void sizeGiven (juce::Point<int> size);
     void askHostFor (juce::Point<int> size);
     bool hostShows (juce::Point<int> size) const;
     bool requestTaken() const;
     void checkHostTookRequest();
     void takeAskedSize();
+
+    // The host's view shows this size whole: the editor takes it and settles.
+    void takeSize (juce::Point<int> size);
 
     // The exchange with the host ends at this size (the one asked for, when
     // the host took it); at the size it opens at, so does the opening.

@@ -1,5 +1,5 @@
 #include "editor/WindowShownWatch.h"
-#include "synth/NativeWindows.h"
+#include "editor/NativeWindows.h"
 
 WindowShownWatch::WindowShownWatch (juce::Component& watchedComponent, std::function<void()> callback)
     : watched (watchedComponent), onHidden (std::move (callback))

@@ -1,4 +1,5 @@
 #include "library/Lib_Manager_Win.h"
+#include "editor/KeyboardFocus.h"
 
 using namespace juce;
 
@@ -19,3 +20,8 @@ Lib_Manager_Win::~Lib_Manager_Win()
 void Lib_Manager_Win::paint (Graphics&) {}
 
 void Lib_Manager_Win::resized() {}
+
+void Lib_Manager_Win::giveKeysBackAfterDialog (juce::Component& hadThem, juce::Component* dialogWindow)
+{
+    KeyboardFocus::giveBackAfterDialog (hadThem, dialogWindow);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/Lib_Manager_Comp.h"
+#include "synth/FileMan.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class RavlexAudioProcessor;
@@ -11,7 +12,8 @@ class RavlexAudioProcessor;
 // so that window managers list it by that name. The main
 // component builds it on first use, then only hides and shows it, and deletes
 // it with the editor (the content's pages go with it).
-class Lib_Manager_Win : public juce::DocumentWindow
+class Lib_Manager_Win : public juce::DocumentWindow,
+                        public FileMan::KeysAfterDialog
 {
 public:
     explicit Lib_Manager_Win (RavlexAudioProcessor& processor);
@@ -22,6 +24,9 @@ public:
     // No title bar or frame is drawn, and the content keeps the size it is given.
     void paint (juce::Graphics& g) override;
     void resized() override;
+
+    // A file dialog of the librarian's pages has ended (KeyboardFocus::giveBackAfterDialog).
+    void giveKeysBackAfterDialog (juce::Component& hadThem, juce::Component* dialogWindow) override;
 
 private:
     Lib_Manager_Comp* content;

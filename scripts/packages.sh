@@ -11,7 +11,7 @@ native=(
     libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
     libpng-dev libjpeg-dev zlib1g-dev
     libgtest-dev libgmock-dev
-    xvfb xauth fonts-liberation2 xdotool
+    xvfb xauth fonts-liberation2 xdotool openbox
     clang libclang-rt-14-dev
 )
 

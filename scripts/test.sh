@@ -16,7 +16,10 @@ build="${VANTOREL_BUILD_DIR:-$top/build}"
 asan="${VANTOREL_ASAN_BUILD_DIR:-$top/build-asan}"
 tsan="${VANTOREL_TSAN_BUILD_DIR:-$top/build-tsan}"
 jobs="${VANTOREL_JOBS:-$(nproc)}"
-display=(xvfb-run -a -s "-screen 0 1920x1080x24")
+# -noreset: the server stays as it is when its last client goes, where by
+# default it resets and refuses the connections that come meanwhile (a test
+# starting just as the one before it closed the last connection).
+display=(xvfb-run -a -s "-screen 0 1920x1080x24 -noreset")
 
 # ThreadSanitizer of clang 14 cannot map its shadow memory under the address
 # randomisation of some newer kernels; without randomisation it always can.

@@ -3,7 +3,6 @@
 #include "synth/Bank_Program.h"
 #include "synth/DSI_Program.h"
 #include "synth/DialogWindows.h"
-#include "synth/NativeWindows.h"
 #include "synth/SettingsLocation.h"
 
 using namespace juce;
@@ -78,7 +77,11 @@ FileMan::FileMan (FileChooserRunner* runner)
 {
 }
 
-FileMan::~FileMan() = default;
+FileMan::~FileMan()
+{
+    if (dialogWindow != nullptr)
+        dialogWindow->removeComponentListener (this);
+}
 
 File FileMan::settingsFolder()      { return SettingsLocation::settingsFolder(); }
 File FileMan::settingsFile()        { return settingsFolder().getChildFile ("mphedstd.dat"); }
@@ -175,15 +178,85 @@ String FileMan::applySaveExtension (const String& path, const StringArray& patte
 void FileMan::finishDialog (const std::function<void (bool)>& done, bool chosen)
 {
     dialogRunning = false;
-
-    // The dialog's window had the keyboard: the editor (or librarian) gets it back.
-    if (auto* focused = focusBeforeDialog.getComponent())
-        NativeWindows::returnKeyboardFocus (*focused);
-
+    giveKeysBack (nullptr);
     focusBeforeDialog = nullptr;
 
     if (done)
         done (chosen);
+}
+
+namespace
+{
+    juce::Array<Component*> desktopWindows()
+    {
+        juce::Array<Component*> windows;
+        auto& desktop = Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            windows.add (desktop.getComponent (i));
+
+        return windows;
+    }
+}
+
+void FileMan::followDialogWindow (const juce::Array<Component*>& desktopBefore)
+{
+    if (dialogWindow != nullptr)
+        dialogWindow->removeComponentListener (this);
+
+    dialogWindow = nullptr;
+    keysGivenBack = false;
+
+    for (auto* window : desktopWindows())
+    {
+        if (! desktopBefore.contains (window) && window->isVisible())
+        {
+            dialogWindow = window;
+            window->addComponentListener (this);
+            return;
+        }
+    }
+}
+
+void FileMan::giveKeysBack (Component* leavingWindow)
+{
+    if (dialogWindow != nullptr)
+        dialogWindow->removeComponentListener (this);
+
+    dialogWindow = nullptr;
+
+    if (keysGivenBack)
+        return;
+
+    keysGivenBack = true;
+
+    // The dialog's window had the keyboard: the editor (or librarian) gets it back.
+    if (auto* focused = focusBeforeDialog.getComponent())
+    {
+        auto* keys = dynamic_cast<KeysAfterDialog*> (focused);
+
+        if (keys == nullptr)
+            keys = focused->findParentComponentOfClass<KeysAfterDialog>();
+
+        if (keys != nullptr)
+            keys->giveKeysBackAfterDialog (*focused, leavingWindow);
+        else if (focused->isShowing())
+            focused->grabKeyboardFocus();
+    }
+}
+
+// Both come while the dialog's window is still on the screen (JUCE takes it
+// off after telling its listeners).
+void FileMan::componentVisibilityChanged (Component& component)
+{
+    if (&component == dialogWindow.getComponent() && ! component.isVisible())
+        giveKeysBack (&component);
+}
+
+void FileMan::componentBeingDeleted (Component& component)
+{
+    if (&component == dialogWindow.getComponent())
+        giveKeysBack (&component);
 }
 
 String FileMan::legalFileName (const String& name)
@@ -237,6 +310,7 @@ void FileMan::browse (int mode, int type, const String& suggestedName, std::func
 
     const auto folder = settingsFolder();
     Component::SafePointer<FileMan> safeThis (this);
+    const auto desktopBefore = desktopWindows();
 
     if (mode == openMode)
     {
@@ -252,6 +326,7 @@ void FileMan::browse (int mode, int type, const String& suggestedName, std::func
 
                                 safeThis->finishDialog (done, result != File());
                             });
+        followDialogWindow (desktopBefore);
         return;
     }
 
@@ -267,6 +342,7 @@ void FileMan::browse (int mode, int type, const String& suggestedName, std::func
                             if (safeThis != nullptr)
                                 safeThis->finishSave (result, done);
                         });
+    followDialogWindow (desktopBefore);
 }
 
 void FileMan::finishSave (const File& result, std::function<void (bool)> done)
@@ -287,6 +363,7 @@ void FileMan::finishSave (const File& result, std::function<void (bool)> done)
         Component::SafePointer<FileMan> safeThis (this);
         const auto message = "The file \"" + File (path).getFileName() + "\" already exists.\n"
                              "Do you want to replace it?";
+        const auto desktopBefore = desktopWindows();
 
         getRunner().askYesNo (title, message, [safeThis, path, done] (bool yes)
         {
@@ -298,6 +375,7 @@ void FileMan::finishSave (const File& result, std::function<void (bool)> done)
 
             safeThis->finishDialog (done, yes);
         });
+        followDialogWindow (desktopBefore);
         return;
     }
 

@@ -20,10 +20,25 @@ class FileChooserRunner;
 // load, so a caller reads them inside its callback. When a dialog ends (a
 // choice, or Cancel), the keyboard goes back to the component that had it when
 // the dialog opened (or, when none had it, to the keyboard home), before the
-// callback runs.
-class FileMan : public juce::Component
+// callback runs. Where the dialog is a window of JUCE's on the desktop, that
+// happens as its window leaves the screen, while it still has the keys.
+class FileMan : public juce::Component,
+                private juce::ComponentListener
 {
 public:
+    // The window that holds a component that had the keyboard as a dialog
+    // opened (the editor, the librarian) gives it back as the dialog ends,
+    // as the window system needs; where no window up from that component is
+    // one, JUCE's keyboard focus alone goes back to it. dialogWindow is the
+    // dialog's own window while it is still on the screen (it is leaving),
+    // or null when the dialog has gone already or had no window of JUCE's.
+    class KeysAfterDialog
+    {
+    public:
+        virtual ~KeysAfterDialog() = default;
+        virtual void giveKeysBackAfterDialog (juce::Component& hadThem, juce::Component* dialogWindow) = 0;
+    };
+
     // runner: where dialogs and questions are shown; null means the plug-in's own windows.
     explicit FileMan (FileChooserRunner* runner = nullptr);
     ~FileMan() override;
@@ -112,6 +127,13 @@ private:
     void finishSave (const juce::File& result, std::function<void (bool)> done);
     void finishDialog (const std::function<void (bool)>& done, bool chosen);
 
+    // The window a dialog (or question) put on the desktop, among those that
+    // were not there before: its leaving gives the keys back.
+    void followDialogWindow (const juce::Array<juce::Component*>& desktopBefore);
+    void giveKeysBack (juce::Component* leavingWindow);
+    void componentVisibilityChanged (juce::Component& component) override;
+    void componentBeingDeleted (juce::Component& component) override;
+
     juce::String title;
     juce::StringArray patterns;
     juce::String chosenPath;
@@ -121,7 +143,8 @@ private:
     FileChooserRunner* chooserRunner = nullptr;
     std::unique_ptr<FileChooserRunner> juceRunner;
     bool dialogRunning = false;
-    juce::Component::SafePointer<juce::Component> focusBeforeDialog, keyboardHome;
+    juce::Component::SafePointer<juce::Component> focusBeforeDialog, keyboardHome, dialogWindow;
+    bool keysGivenBack = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FileMan)
 };

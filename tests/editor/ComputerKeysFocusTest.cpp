@@ -6,7 +6,7 @@
 #include "support/ScriptedFileChooser.h"
 #include "support/ShownDialogs.h"
 #include "synth/FileMan.h"
-#include "synth/NativeWindows.h"
+#include "editor/KeyboardFocus.h"
 
 using namespace keyboard_test;
 using namespace testing_support;
@@ -81,11 +81,21 @@ namespace
         return nullptr;
     }
 
+    // Where a point of a component lies on the screen, as the X server has
+    // its window (JUCE's own idea of it misses a host's window that holds it).
+    juce::Point<int> onScreen (juce::Component& component, juce::Point<int> point)
+    {
+        auto* peer = component.getPeer();
+        XTestConnection x;
+        return x.screenBounds ((unsigned long) peer->getNativeHandle()).getTopLeft()
+                 + peer->getComponent().getLocalPoint (&component, point);
+    }
+
     // The MOPHO logo of the editor clicked for real: the strip takes the keys.
     void clickTheLogo (PluginWithSynth& plugin)
     {
         auto& strip = *plugin.drawer().computerKeys;
-        ASSERT_TRUE (real_input::clickAt (plugin.window->editor().getScreenPosition() + juce::Point<int> (760, 66)));
+        ASSERT_TRUE (real_input::clickAt (onScreen (plugin.window->editor(), { 760, 66 })));
         pumpUntil ([&] { return strip.hasKeyboardFocus (false); });
         ASSERT_TRUE (strip.hasKeyboardFocus (false)) << "the keys went to " << whoHasTheKeys();
     }
@@ -107,7 +117,7 @@ namespace
 
             if (firstItem == nullptr)
             {
-                ASSERT_TRUE (real_input::clickAt (fileButton->getScreenBounds().getCentre()));
+                ASSERT_TRUE (real_input::clickAt (onScreen (*fileButton, fileButton->getLocalBounds().getCentre())));
                 ASSERT_TRUE (pumpUntil ([&] { return (firstItem = firstMenuItem()) != nullptr && firstItem->isShowing(); }));
             }
 
@@ -141,6 +151,86 @@ namespace
         }
 
         ASSERT_FALSE (dialogOpen()) << "the file dialog stayed open";
+    }
+
+    // The editor in a window of a host under openbox, beside the host's main
+    // window (its editor canvas, say). Both host windows take part in the
+    // focus protocol as GTK's do, and note a press of the mouse as their
+    // user's time noteDelayMs after it (or never).
+    struct HostUnderOpenbox
+    {
+        explicit HostUnderOpenbox (int noteDelayMs)
+            : holder ({ 700, 300, 1148, 700 }, noteDelayMs),
+              main ({ 40, 40, 400, 300 }, noteDelayMs)
+        {
+            auto& editor = plugin.window->editor();
+            const auto styleFlags = editor.getPeer()->getStyleFlags();
+            editor.removeFromDesktop();
+            editor.addToDesktop (styleFlags, reinterpret_cast<void*> (holder.window()));
+            XTestConnection x;
+            embedded = pumpUntil ([&] { return x.isMapped ((unsigned long) editor.getPeer()->getNativeHandle()); });
+        }
+
+        Openbox openbox;
+        PluginWithSynth plugin;
+        ToolkitHostWindow holder, main;
+        bool embedded = false;
+    };
+
+    // How long after the editor took the keys the user presses a key: past
+    // the moment until which the plug-in once took them back.
+    constexpr int keyPressAfterMs = 700;
+
+    // The user clicks the host's main window clickAfterMs after keysTaken
+    // (the moment the editor took the keys, as a click in it or a dialog's
+    // end gave them), or has the window manager activate it (no press in it),
+    // and presses "z" keyPressAfterMs after keysTaken: the host's window
+    // hears the key, the synthesizer gets no note, and the window system's
+    // focus is still there.
+    enum class MainWindow { clicked, activated };
+
+    void expectTheKeysStayWithTheMainWindow (HostUnderOpenbox& host, juce::uint32 keysTaken, int clickAfterMs,
+                                             MainWindow how)
+    {
+        const auto since = [keysTaken] { return (int) (juce::Time::getMillisecondCounter() - keysTaken); };
+
+        pumpMessages (juce::jmax (0, clickAfterMs - since()));
+
+        if (how == MainWindow::clicked)
+            ASSERT_TRUE (real_input::clickAt (host.main.screenBounds().getCentre()));
+        else
+            ASSERT_TRUE (real_input::xdotool ({ "windowactivate", juce::String ((juce::int64) host.main.window()) }));
+
+        ASSERT_TRUE (pumpUntil ([&] { return host.main.hasKeyboardFocus(); }))
+            << "the host's window never kept the keys; they went to " << whoHasTheKeys();
+        real_input::park();
+        pumpMessages (juce::jmax (0, keyPressAfterMs - since()));
+
+        auto& plugin = host.plugin;
+        const auto heardBefore = host.main.keysHeard();
+        plugin.takeSent();
+        real_input::keyDown ("z");
+        pumpUntil ([&] { return host.main.keysHeard() > heardBefore || ! plugin.backend.sentMessages (synthOutId).empty(); });
+        real_input::keyUp ("z");
+
+        EXPECT_GT (host.main.keysHeard(), heardBefore) << "the keys went to " << whoHasTheKeys();
+        EXPECT_EQ (plugin.takeSent(), Messages()) << "the key played on the synthesizer";
+        EXPECT_TRUE (host.main.hasKeyboardFocus());
+    }
+
+    struct SoonAfter
+    {
+        int clickAfterMs;
+        int noteDelayMs;   // negative: the host's toolkit notes no press
+    };
+
+    const SoonAfter soonAfterRows[] = { { 50, 30 }, { 100, 30 }, { 200, 30 }, { 300, 30 },
+                                        { 50, -1 }, { 100, -1 }, { 200, -1 }, { 300, -1 } };
+
+    juce::String describe (const SoonAfter& row)
+    {
+        return juce::String (row.clickAfterMs) + " ms after, "
+             + (row.noteDelayMs < 0 ? juce::String ("the press never noted") : "the press noted " + juce::String (row.noteDelayMs) + " ms late");
     }
 }
 
@@ -254,17 +344,16 @@ TEST (RealXInput, ComputerKeysNoLongerTakenBackFromAHostWindowClickedAfterTheFil
 
 // Where a window manager may put the keyboard focus as a dialog's window goes:
 // nowhere (or a window of its own, off the screen), the host's window that
-// holds the editor, or another window of the host. The keys come back to the
-// editor from there, unless the user has pressed a key or a button in that
-// window since the dialog ended (toolkits note the time of each press on
-// their windows), or it is another window whose toolkit notes no presses, or
-// another window of the plug-in. (The dialog here is answered from a script;
-// the test plays the window manager, and the editor sits in a window of the
-// host, as hosts hold it.)
+// holds the editor, or another window (of the host, or of the plug-in). The
+// keys come back to the editor from the first three, once, as the dialog ends;
+// from another window they never do, whatever presses its toolkit noted or
+// did not note. (The dialog here is answered from a script, which first moves
+// the focus as the window manager does while the dialog's window goes; the
+// editor sits in a window of the host, as hosts hold it.)
 TEST (RealXInput, ComputerKeysNoLongerTakenBackAfterADialogFromAWindowTheUserChose)
 {
     enum class Target { nothing, offTheScreen, windowHoldingTheEditor, otherHostWindow, otherPluginWindow };
-    enum class UserTime { none, notedNoneYet, beforeTheDialogEnded, afterTheDialogEnded };
+    enum class UserTime { none, notedNoneYet, notedSinceTheDialogEnded };
 
     struct Case
     {
@@ -276,16 +365,36 @@ TEST (RealXInput, ComputerKeysNoLongerTakenBackAfterADialogFromAWindowTheUserCho
 
     const Case cases[] =
     {
-        { "nothing has the focus",                                          Target::nothing,                UserTime::none,                  true  },
-        { "a window off the screen (a window manager's own)",               Target::offTheScreen,           UserTime::none,                  true  },
-        { "the window that holds the editor",                               Target::windowHoldingTheEditor, UserTime::none,                  true  },
-        { "the window that holds the editor, pressed in before the dialog", Target::windowHoldingTheEditor, UserTime::beforeTheDialogEnded,  true  },
-        { "the window that holds the editor, pressed in since the dialog",  Target::windowHoldingTheEditor, UserTime::afterTheDialogEnded,   false },
-        { "another window, pressed in before the dialog",                   Target::otherHostWindow,        UserTime::beforeTheDialogEnded,  true  },
-        { "another window, pressed in since the dialog",                    Target::otherHostWindow,        UserTime::afterTheDialogEnded,   false },
-        { "another window that notes presses, none yet",                    Target::otherHostWindow,        UserTime::notedNoneYet,          true  },
-        { "another window that notes no presses",                           Target::otherHostWindow,        UserTime::none,                  false },
-        { "another window of the plug-in (its librarian, say)",             Target::otherPluginWindow,      UserTime::none,                  false },
+        { "nothing has the focus",                                          Target::nothing,                UserTime::none,                     true  },
+        { "a window off the screen (a window manager's own)",               Target::offTheScreen,           UserTime::none,                     true  },
+        { "the window that holds the editor",                               Target::windowHoldingTheEditor, UserTime::none,                     true  },
+        { "another window that notes presses, none yet",                    Target::otherHostWindow,        UserTime::notedNoneYet,             false },
+        { "another window, pressed in as the dialog ended",                 Target::otherHostWindow,        UserTime::notedSinceTheDialogEnded, false },
+        { "another window that notes no presses",                           Target::otherHostWindow,        UserTime::none,                     false },
+        { "another window of the plug-in (its librarian, say)",             Target::otherPluginWindow,      UserTime::none,                     false },
+    };
+
+    // The window manager's move as a dialog's window goes, before the
+    // plug-in hears that the dialog ended.
+    struct MovingFocusAsTheDialogGoes : FileChooserRunner
+    {
+        void launch (const juce::String& title, const juce::File& startFile, const juce::String& filter, int flags,
+                     std::function<void (const juce::File&)> result) override
+        {
+            script.launch (title, startFile, filter, flags, [this, result] (const juce::File& file)
+            {
+                windowManagersMove();
+                result (file);
+            });
+        }
+
+        void askYesNo (const juce::String&, const juce::String&, std::function<void (bool)> answer) override
+        {
+            answer (false);
+        }
+
+        ScriptedFileChooser script;
+        std::function<void()> windowManagersMove;
     };
 
     for (const auto& c : cases)
@@ -316,7 +425,7 @@ TEST (RealXInput, ComputerKeysNoLongerTakenBackAfterADialogFromAWindowTheUserCho
         pumpUntil ([&] { return host.isMapped ((unsigned long) editor.getPeer()->getNativeHandle()); });
 
         auto& strip = *plugin.drawer().computerKeys;
-        NativeWindows::giveKeyboardFocus (strip);
+        KeyboardFocus::give (strip);
         ASSERT_TRUE (pumpUntil ([&] { return strip.hasKeyboardFocus (false) && editor.getPeer()->isFocused(); }));
 
         const auto target = c.target == Target::nothing ? host.root()
@@ -327,35 +436,22 @@ TEST (RealXInput, ComputerKeysNoLongerTakenBackAfterADialogFromAWindowTheUserCho
         if (c.userTime == UserTime::notedNoneYet)
             host.setUserTimeWindow (target, host.createWindow ({ -100, -100, 1, 1 }));
 
-        if (c.userTime == UserTime::beforeTheDialogEnded)
+        MovingFocusAsTheDialogGoes chooser;
+        chooser.script.dismissNext();
+        chooser.windowManagersMove = [&]
         {
-            host.setUserTime (target, host.serverTime());
-            juce::Thread::sleep (20);
-        }
-
-        ScriptedFileChooser chooser;
-        chooser.dismissNext();
-        FileMan dialogs (&chooser);
-        bool ended = false;
-
-        dialogs.browse (FileMan::openMode, 1, {}, [&] (bool)
-        {
-            // The window manager's choice as the dialog's window goes, or the
-            // user's press in a window.
-            if (c.userTime == UserTime::afterTheDialogEnded)
+            if (c.userTime == UserTime::notedSinceTheDialogEnded)
                 host.setUserTime (target, host.serverTime());
 
             host.focus (target);
-            ended = true;
-        });
+        };
 
+        FileMan dialogs (&chooser);
+        bool ended = false;
+        dialogs.browse (FileMan::openMode, 1, {}, [&] (bool) { ended = true; });
+
+        // The plug-in has looked once by the time the dialog's caller hears of its end.
         ASSERT_TRUE (pumpUntil ([&] { return ended; }));
-
-        // Keys that stay away stay for as long as the plug-in looks.
-        if (c.keysComeBack)
-            pumpUntil ([&] { return editor.getPeer()->isFocused(); });
-        else
-            pumpMessages (NativeWindows::keyboardReturnMs + 200);
 
         EXPECT_EQ (editor.getPeer()->isFocused(), c.keysComeBack)
             << "the window system's focus is on 0x" << juce::String::toHexString ((juce::int64) host.focusedWindow());
@@ -367,6 +463,80 @@ TEST (RealXInput, ComputerKeysNoLongerTakenBackAfterADialogFromAWindowTheUserCho
         host.destroy (offTheScreen);
         host.destroy (other);
         host.destroy (holder);
+    }
+}
+
+// A click in the editor, then the user's click in the host's main window 50
+// to 300 ms later (the window manager focuses it and asks the host's toolkit
+// to take the focus, which notes the press late, or never, as Ardour's
+// windows do): the keys stay in the host's window, whose key press then
+// reaches the host (Ardour's transport on Space), not the synthesizer.
+TEST (RealXInput, ComputerKeysNoLongerTakenFromAHostWindowClickedSoonAfterAClickInTheEditor)
+{
+    ASSERT_TRUE (real_input::isAvailable()) << "xdotool is missing: run scripts/packages.sh";
+    ASSERT_TRUE (Openbox::isAvailable()) << "openbox is missing: run scripts/packages.sh";
+
+    for (const auto& row : soonAfterRows)
+    {
+        SCOPED_TRACE (describe (row));
+        HostUnderOpenbox host (row.noteDelayMs);
+        ASSERT_TRUE (host.openbox.isActive());
+        ASSERT_TRUE (host.embedded);
+
+        ASSERT_NO_FATAL_FAILURE (clickTheLogo (host.plugin));
+        const auto keysTaken = juce::Time::getMillisecondCounter();
+        ASSERT_TRUE (host.holder.hasKeyboardFocus()) << "the editor's window lost the keys to its host's answer to the click";
+
+        ASSERT_NO_FATAL_FAILURE (expectTheKeysStayWithTheMainWindow (host, keysTaken, row.clickAfterMs, MainWindow::clicked));
+    }
+}
+
+// The same after JUCE's file dialog, cancelled: the keys come back to the
+// editor as the dialog ends (no click needed), and a click in the host's main
+// window 50 to 300 ms later keeps them there.
+TEST (RealXInput, ComputerKeysNoLongerTakenFromAHostWindowClickedSoonAfterAFileDialog)
+{
+    ASSERT_TRUE (real_input::isAvailable()) << "xdotool is missing: run scripts/packages.sh";
+    ASSERT_TRUE (Openbox::isAvailable()) << "openbox is missing: run scripts/packages.sh";
+
+    for (const auto& row : soonAfterRows)
+    {
+        SCOPED_TRACE (describe (row));
+        HostUnderOpenbox host (row.noteDelayMs);
+        ASSERT_TRUE (host.openbox.isActive());
+        ASSERT_TRUE (host.embedded);
+
+        ASSERT_NO_FATAL_FAILURE (clickTheLogo (host.plugin));
+        ASSERT_NO_FATAL_FAILURE (openAndCancelTheFileDialog (host.plugin));
+        const auto keysTaken = juce::Time::getMillisecondCounter();
+
+        auto& strip = *host.plugin.drawer().computerKeys;
+        EXPECT_TRUE (pumpUntil ([&] { return strip.hasKeyboardFocus (false) && host.holder.hasKeyboardFocus(); }))
+            << "the keys did not come back after the dialog; they went to " << whoHasTheKeys();
+
+        ASSERT_NO_FATAL_FAILURE (expectTheKeysStayWithTheMainWindow (host, keysTaken, row.clickAfterMs, MainWindow::clicked));
+    }
+}
+
+// A click in the editor, then another window of the host activated by the
+// window manager with no press in it (its taskbar entry, Alt+Tab, a pager):
+// the keys stay with it.
+TEST (RealXInput, ComputerKeysNoLongerTakenFromAWindowTheWindowManagerActivatesAfterAClickInTheEditor)
+{
+    ASSERT_TRUE (real_input::isAvailable()) << "xdotool is missing: run scripts/packages.sh";
+    ASSERT_TRUE (Openbox::isAvailable()) << "openbox is missing: run scripts/packages.sh";
+
+    for (const int activateAfterMs : { 50, 300 })
+    {
+        SCOPED_TRACE (juce::String (activateAfterMs) + " ms after");
+        HostUnderOpenbox host (-1);
+        ASSERT_TRUE (host.openbox.isActive());
+        ASSERT_TRUE (host.embedded);
+
+        ASSERT_NO_FATAL_FAILURE (clickTheLogo (host.plugin));
+        const auto keysTaken = juce::Time::getMillisecondCounter();
+
+        ASSERT_NO_FATAL_FAILURE (expectTheKeysStayWithTheMainWindow (host, keysTaken, activateAfterMs, MainWindow::activated));
     }
 }
 

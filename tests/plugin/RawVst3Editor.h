@@ -348,6 +348,21 @@ namespace raw_vst3
             runUntil ([] { return false; }, ms);
         }
 
+        // Runs the host's loop until it has nothing left to do: no size to
+        // give the view, and nothing the plug-in registered ready, so every
+        // message the plug-in posted itself (its answers to a size among
+        // them) has been handled. False when that takes more than timeoutMs.
+        bool runUntilIdle (int timeoutMs)
+        {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+
+            while (turn (0) || allocationPending)
+                if (std::chrono::steady_clock::now() > end)
+                    return false;
+
+            return true;
+        }
+
         //==============================================================================
         tresult PLUGIN_API resizeView (IPlugView* requester, ViewRect* newSize) override
         {
@@ -393,9 +408,10 @@ namespace raw_vst3
         uint32 PLUGIN_API release() override  { return 1; }
 
     private:
-        void turn (int timeoutMs)
+        // One turn of the host's loop; true when it served anything.
+        bool turn (int timeoutMs)
         {
-            runLoop.runOnce (allocationPending ? 0 : timeoutMs);
+            const bool served = runLoop.runOnce (allocationPending ? 0 : timeoutMs);
 
             if (allocationPending)
             {
@@ -418,7 +434,10 @@ namespace raw_vst3
                 ViewRect rect { 0, 0, s.x, s.y };
                 const juce::ScopedValueSetter<bool> inAllocation (allocating, true);
                 view->onSize (&rect);
+                return true;
             }
+
+            return served;
         }
 
         const ViewResizing resizing;

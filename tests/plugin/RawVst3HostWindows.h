@@ -120,12 +120,13 @@ namespace raw_vst3
     };
    #pragma GCC diagnostic pop
 
-    // One instance's editor in one host window.
+    // One instance's editor in one host window (a top-level one, or one
+    // inside parent, topLeft in its coordinates).
     class EditorWindow
     {
     public:
         EditorWindow (Instance& instance, testing_support::XTestConnection& hostConnection, HostLoop& mainLoop,
-                      juce::Point<int> topLeft)
+                      juce::Point<int> topLeft, unsigned long parent = 0)
             : host (hostConnection), hostLoop (mainLoop), frame (loop)
         {
             hostLoop.add (loop);
@@ -137,7 +138,7 @@ namespace raw_vst3
 
             ViewRect size {};
             view->getSize (&size);
-            window = host.createWindow ({ topLeft.x, topLeft.y, std::max (1, size.getWidth()), std::max (1, size.getHeight()) });
+            window = host.createWindow ({ topLeft.x, topLeft.y, std::max (1, size.getWidth()), std::max (1, size.getHeight()) }, parent);
             host.map (window);
 
             view->setFrame (&frame);

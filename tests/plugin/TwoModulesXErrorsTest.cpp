@@ -327,13 +327,13 @@ namespace
         return {};
     }
 
-    // The VST3 module copied to a second path: a host that finds it twice
-    // loads it twice, each copy with its own JUCE.
-    String secondPathOfTheVst3Module()
+    // A module copied to another path (its place in a folder of the test's
+    // home named by copyName): a host that finds it twice loads it twice, each
+    // copy with its own JUCE.
+    String copyOfModule (const File& built, const String& copyName, const String& placeInCopy)
     {
-        const File built (VANTOREL_VST3_BINARY);
         const auto copy = File::getSpecialLocation (File::userHomeDirectory)
-                              .getChildFile ("second-path/Vantorel.vst3/Contents/x86_64-linux")
+                              .getChildFile (copyName).getChildFile (placeInCopy)
                               .getChildFile (built.getFileName());
 
         if (! copy.existsAsFile())
@@ -343,6 +343,21 @@ namespace
         }
 
         return copy.getFullPathName();
+    }
+
+    String copyOfTheVst3Module (const String& copyName)
+    {
+        return copyOfModule (File (VANTOREL_VST3_BINARY), copyName, "Vantorel.vst3/Contents/x86_64-linux");
+    }
+
+    String copyOfTheVst2Module (const String& copyName)
+    {
+        return copyOfModule (File (VANTOREL_VST2_MODULE), copyName, {});
+    }
+
+    String secondPathOfTheVst3Module()
+    {
+        return copyOfTheVst3Module ("second-path");
     }
 
     struct TwoModulesInOneHost : ::testing::Test
@@ -388,9 +403,9 @@ namespace
             return std::make_unique<Vst3Module> (path, host, loop, application);
         }
 
-        std::unique_ptr<HostedModule> vst2Module()
+        std::unique_ptr<HostedModule> vst2Module (const String& path = VANTOREL_VST2_MODULE)
         {
-            return std::make_unique<Vst2Module> (VANTOREL_VST2_MODULE, host);
+            return std::make_unique<Vst2Module> (path, host);
         }
 
         bool perform (HostedModule& module, Op op, int place)
@@ -458,6 +473,77 @@ namespace
             xErrors.clear();
         }
 
+        // A thread of the host's raising X errors on a connection of its own,
+        // one every pauseMs (0: back to back), until finish.
+        class HostThreadRaisingErrors
+        {
+        public:
+            explicit HostThreadRaisingErrors (int pauseMs)
+            {
+                if (connection.isOpen())
+                    thread = std::thread ([this, pauseMs]
+                    {
+                        while (! stop)
+                        {
+                            raised.push_back (connection.raiseError());
+
+                            if (pauseMs > 0)
+                                Thread::sleep (pauseMs);
+                        }
+
+                        stopped = true;
+                    });
+            }
+
+            ~HostThreadRaisingErrors()
+            {
+                stop = true;
+
+                if (thread.joinable())
+                    thread.join();
+            }
+
+            bool isRunning() const   { return thread.joinable(); }
+
+            XTestConnection connection;
+            std::atomic<bool> stop { false }, stopped { false };
+            std::vector<unsigned long> raised;
+            std::thread thread;
+        };
+
+        // Stops the host thread: every error it raised came back from the
+        // error handlers and reached the host's handler exactly once.
+        void expectEachErrorReachedTheHostOnce (HostThreadRaisingErrors& hostThread)
+        {
+            hostThread.stop = true;
+            const auto end = Time::getMillisecondCounter() + 5000;
+
+            while (! hostThread.stopped && Time::getMillisecondCounter() < end)
+                loop.run (10);
+
+            if (! hostThread.stopped)
+            {
+                ADD_FAILURE() << "the host thread's X error never came back from the X error handlers; the host hangs";
+                std::fflush (stdout);
+                std::_Exit (1);
+            }
+
+            hostThread.thread.join();
+            auto& raised = hostThread.raised;
+            ASSERT_FALSE (raised.empty());
+            std::sort (raised.begin(), raised.end());
+
+            int received = 0;
+
+            for (const auto& error : xErrors.errors())
+                if (error.display == hostThread.connection.getDisplay()
+                     && std::binary_search (raised.begin(), raised.end(), error.resource))
+                    ++received;
+
+            EXPECT_EQ (received, (int) raised.size()) << "of the host thread's X errors, some went astray or came twice";
+            EXPECT_EQ ((int) xErrors.errors().size(), received) << xErrors.describe (host.getDisplay());
+        }
+
         void runRows()
         {
             for (const auto& row : rows)
@@ -510,22 +596,8 @@ TEST_F (TwoModulesInOneHost, AHostThreadsXErrorsNoLongerMeetAModuleShuttingDown)
     ASSERT_TRUE (b.load() && b.addInstance() && b.openEditor ({ 0, 0 }));
     ASSERT_TRUE (a.load());
 
-    XTestConnection threadsConnection;
-    ASSERT_TRUE (threadsConnection.isOpen());
-
-    std::atomic<bool> stop { false }, stopped { false };
-    std::vector<unsigned long> raised;
-
-    std::thread hostThread ([&]
-    {
-        while (! stop)
-        {
-            raised.push_back (threadsConnection.raiseError());
-            Thread::sleep (1);
-        }
-
-        stopped = true;
-    });
+    HostThreadRaisingErrors hostThread (1);
+    ASSERT_TRUE (hostThread.isRunning());
 
     for (int round = 0; round < 3; ++round)
     {
@@ -536,30 +608,33 @@ TEST_F (TwoModulesInOneHost, AHostThreadsXErrorsNoLongerMeetAModuleShuttingDown)
         loop.run (100);
     }
 
-    stop = true;
-    const auto end = Time::getMillisecondCounter() + 5000;
+    expectEachErrorReachedTheHostOnce (hostThread);
+}
 
-    while (! stopped && Time::getMillisecondCounter() < end)
-        loop.run (10);
+// A host thread's X errors while one module after another opens its X
+// connection for the first time (each copy at a path of its own has a JUCE of
+// its own, which opens a connection of its own): each error reaches the
+// host's handler exactly once. JUCE's check for shared-memory images, made
+// when a module's connection first opens, swapped the process's X error
+// handler for a moment, and a host's error raised in that moment went to
+// JUCE's trap instead.
+TEST_F (TwoModulesInOneHost, AHostThreadsXErrorsNoLongerGoAstrayWhileModulesOpenTheirXConnections)
+{
+    HostThreadRaisingErrors hostThread (0);
+    ASSERT_TRUE (hostThread.isRunning());
 
-    if (! stopped)
-    {
-        ADD_FAILURE() << "the host thread's X error never came back from the X error handlers; the host hangs";
-        std::fflush (stdout);
-        std::_Exit (1);
-    }
+    for (int copy = 0; copy < 4; ++copy)
+        for (const bool vst3 : { true, false })
+        {
+            const auto name = "opening-" + String (copy) + (vst3 ? "-vst3" : "-vst2");
+            SCOPED_TRACE (name);
+            modules[(size_t) A] = vst3 ? vst3Module (copyOfTheVst3Module (name)) : vst2Module (copyOfTheVst2Module (name));
+            auto& opening = *modules[(size_t) A];
 
-    hostThread.join();
-    ASSERT_FALSE (raised.empty());
-    std::sort (raised.begin(), raised.end());
+            ASSERT_TRUE (opening.load() && opening.addInstance() && opening.openEditor ({ 40, 40 }));
+            opening.closeEditor (false);
+            opening.unload();
+        }
 
-    int received = 0;
-
-    for (const auto& error : xErrors.errors())
-        if (error.display == threadsConnection.getDisplay()
-             && std::binary_search (raised.begin(), raised.end(), error.resource))
-            ++received;
-
-    EXPECT_EQ (received, (int) raised.size()) << "of the host thread's X errors, some went astray or came twice";
-    EXPECT_EQ ((int) xErrors.errors().size(), received) << xErrors.describe (host.getDisplay());
+    expectEachErrorReachedTheHostOnce (hostThread);
 }

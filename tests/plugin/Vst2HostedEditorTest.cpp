@@ -178,9 +178,9 @@ TEST_F (RealXInputHostedVst2, ComputerKeysPlayAfterAClickInTheEditor)
 // the keys within the click's millisecond, as a host that runs the plug-in on
 // its own thread lets it, the server accepts the toolkit's request after the
 // editor's. Here the host's window takes the focus just after the editor's
-// window did. With nobody's press in the host's window since the click, the
-// keys come back to the editor and a held key plays; after a press the host's
-// window noted, they stay there.
+// window did, with a time no later than the click's: the keys stay with the
+// editor and a held key plays. A request of the host's stamped later (a
+// press the host's window noted after the click) keeps them there.
 TEST_F (RealXInputHostedVst2, ComputerKeysNoLongerStayWithTheHostsWindowThatAnsweredTheClick)
 {
     ASSERT_NO_FATAL_FAILURE (openEditorWithTheDrawerOpen());
@@ -192,24 +192,24 @@ TEST_F (RealXInputHostedVst2, ComputerKeysNoLongerStayWithTheHostsWindowThatAnsw
     {
         SCOPED_TRACE (c.what);
 
+        const auto beforeTheClick = host.serverTime();
         ASSERT_TRUE (real_input::clickAt (editorPlace + Point<int> (760, 66), hostLoop));   // the MOPHO logo
         park();
         ASSERT_TRUE (waitFor ([this] { return host.hasKeyboardFocusIn (pluginWindow()); }));
 
         if (c.hostNotesAPress)
-            host.setUserTime (window, host.serverTime());
-
-        host.focus (window);
-
-        if (c.hostNotesAPress)
         {
+            host.setUserTime (window, host.serverTime());
+            host.focus (window);
             run (1000);
             EXPECT_EQ (host.focusedWindow(), window) << "the keys left the window the user pressed in";
             continue;
         }
 
-        EXPECT_TRUE (waitFor ([this] { return host.hasKeyboardFocusIn (pluginWindow()); }))
-            << "the keyboard focus stayed on 0x" << String::toHexString ((int64) host.focusedWindow());
+        host.focus (window, beforeTheClick);
+
+        EXPECT_TRUE (host.hasKeyboardFocusIn (pluginWindow()))
+            << "the keyboard focus went to 0x" << String::toHexString ((int64) host.focusedWindow());
 
         EXPECT_EQ (holdZ(), Messages ({ bytes ({ 0x90, 36, 100 }), bytes ({ 0x80, 36, 0 }) }));
     }

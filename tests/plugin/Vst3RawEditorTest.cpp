@@ -126,6 +126,22 @@ namespace
             return ::testing::AssertionSuccess() << seen.what;
         }
 
+        // The editor has opened: it asked for a size above its first (the
+        // smallest), and the host has nothing left to do.
+        static ::testing::AssertionResult opened (EditorHost& host)
+        {
+            const auto askedToGrow = [&]
+            {
+                return std::any_of (host.getRequests().begin(), host.getRequests().end(),
+                                    [&] (juce::Point<int> r) { return r.x > host.getFirstSize().x; });
+            };
+
+            if (! host.runUntil (askedToGrow, 10000) || ! host.runUntilIdle (10000))
+                return ::testing::AssertionFailure() << "not opened: view " << str (host.viewSize());
+
+            return ::testing::AssertionSuccess();
+        }
+
         Module module { VANTOREL_VST3_BINARY };
         HostApplication application { ardourName };
         Instance instance { module, application };
@@ -462,5 +478,172 @@ TEST_F (RawHostedEditor, SizesAtFractionalContentScalesNoLongerStayOffThePagesPr
             EXPECT_TRUE (settled (c.expectedW, c.expectedH)) << where();
             EXPECT_LE (host.getRequests().size(), askedBefore + 1) << where();
         }
+    }
+}
+
+// At a content scale other than 1 a window W host pixels wide reaches the
+// editor as W / scale rounded up, whose size in the host's pixels may be a
+// pixel more than the window. Swept over windows at about the page's
+// proportions (each width with the height rounded, a pixel less and a pixel
+// more) at the scales hosts use on screens of more than 96 dpi, with widths of
+// every remainder by the scale: the editor ends at the largest size at the
+// page's proportions whose size in the host's pixels fits the window, after
+// one request at most. So the view is never larger than the window, and less
+// than a pixel of the editor's smaller in each direction. The editor kept the
+// rounded-up size: the view ended a host pixel larger than the window, with no
+// request made.
+TEST_F (RawHostedEditor, ViewNoLongerEndsLargerThanTheWindowAtFractionalContentScales)
+{
+    for (const float scale : { 1.25f, 1.5f, 1.75f, 2.0f })
+    {
+        SCOPED_TRACE ("content scale " + juce::String (scale));
+        EditorHost host (instance, ViewResizing::windowWithMinimum, scale);
+        ASSERT_TRUE (host.usable());
+        ASSERT_TRUE (opened (host));
+
+        int sizes = 0, wrong = 0, larger = 0;
+        juce::String examples;
+
+        // Every 37th width between the editor's smallest and largest: the
+        // step shares no factor with the scales' fractions, so the widths
+        // leave every remainder by the scale.
+        for (int w = (int) std::ceil (452.0f * scale); (float) w <= 1377.0f * scale; w += 37)
+            for (const int moreHeight : { -1, 0, 1 })
+            {
+                const juce::Point<int> given (w, juce::roundToInt (w * 700.0 / 1148.0) + moreHeight);
+                const auto askedBefore = host.getRequests().size();
+                host.give (given);
+                const bool idle = host.runUntilIdle (5000);
+
+                // The window the host ends with: the one given, or the one asked for.
+                const auto view = host.viewSize(), window = host.getWindow().getSize();
+                const auto asked = host.getRequests().size() - askedBefore;
+
+                const bool fits = view.x <= window.x && view.y <= window.y;
+                const bool largest = (float) (window.x - view.x) < scale && (float) (window.y - view.y) < scale;
+                const bool proportional = std::abs ((float) view.y - (float) view.x * 700.0f / 1148.0f) <= scale + 1.0f;
+
+                ++sizes;
+                larger += fits ? 0 : 1;
+
+                if (! (idle && fits && largest && proportional && asked <= 1))
+                {
+                    if (++wrong <= 8)
+                        examples << "given " << str (given) << ": view " << str (view) << ", window " << str (window)
+                                 << ", " << (int) asked << " asked" << (idle ? "" : ", not idle") << "; ";
+                }
+            }
+
+        EXPECT_EQ (wrong, 0) << wrong << " of " << sizes << " sizes (" << larger << " with the view larger than the window): "
+                             << examples;
+    }
+}
+
+// Hosts that answer the editor's requests with windows of their own: one
+// that keeps sizes off the page's proportions, answering every request with
+// another (a pixel higher and lower in turn), so that the editor stops asking
+// after a few requests and keeps the host's window; and one that makes its
+// window a pixel narrower and lower than asked. At a content scale other than
+// 1 the editor kept the first window's size rounded up, and took the size it
+// asked for in the second, a pixel too large for it: the view ended a host
+// pixel larger than the window. It takes the largest size the window holds
+// whole.
+TEST_F (RawHostedEditor, ViewNoLongerEndsLargerThanAWindowTheHostKeepsAtFractionalContentScales)
+{
+    struct Host
+    {
+        const char* what;
+        std::function<juce::Point<int> (int index, juce::Point<int> given, juce::Point<int> asked)> answer;
+    };
+
+    const Host hosts[] =
+    {
+        { "off the proportions in turn", [] (int index, juce::Point<int> given, juce::Point<int>)
+                                         { return juce::Point<int> (given.x, given.y + 1 - index % 2); } },
+        { "a pixel less than asked",     [] (int, juce::Point<int>, juce::Point<int> asked)
+                                         { return asked - juce::Point<int> (1, 1); } },
+    };
+
+    for (const auto& h : hosts)
+        for (const float scale : { 1.25f, 1.75f })
+        {
+            SCOPED_TRACE (juce::String (h.what) + ", content scale " + juce::String (scale));
+            EditorHost host (instance, ViewResizing::windowWithMinimum, scale);
+            ASSERT_TRUE (host.usable());
+            ASSERT_TRUE (opened (host));
+
+            const juce::Point<int> given (juce::roundToInt (1300.0f * scale) + 1, juce::roundToInt (500.0f * scale) + 1);
+
+            host.answerRequestsWith ([&] (int index, juce::Point<int> asked) -> std::optional<juce::Point<int>>
+            {
+                const auto own = h.answer (index, given, asked);
+                host.getWindow().resize (own.x, own.y);
+                return own;
+            });
+
+            host.give (given);
+            EXPECT_TRUE (host.runUntilIdle (5000)) << "still asking after " << host.getAnswered() << " requests";
+
+            const auto view = host.viewSize(), window = host.getWindow().getSize();
+            EXPECT_TRUE (view.x <= window.x && view.y <= window.y)
+                << "view " << str (view) << ", window " << str (window) << " after " << host.getAnswered() << " requests";
+            EXPECT_GT (host.getAnswered(), 0);
+        }
+}
+
+// The next editor of the processor opens at the size this one is left at. At
+// a content scale other than 1 that was the window's size reaching the editor
+// rounded up, one whose size in the host's pixels is larger than the window:
+// the next editor asked for a larger window than the one before (at 1.75, a
+// window 1360 pixels wide was left at 1362, and the next five editors asked
+// for 1362, 1364, 1365, 1367 and 1369). In a host
+// that tells the view as Ardour 7.3 does, a window whose width is not a
+// multiple of the scale is given; each of five editors opened afterwards asks
+// for the window the first ended with and ends there, never larger than its
+// window.
+TEST_F (RawHostedEditor, KeptSizeNoLongerGrowsWithEveryOpeningAtFractionalContentScales)
+{
+    struct Case { float scale; juce::Point<int> window; };
+    const Case cases[] =
+    {
+        { 1.25f, { 972, 593 } }, { 1.5f, { 1166, 711 } }, { 1.75f, { 1360, 830 } }, { 2.0f, { 1555, 949 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("content scale " + juce::String (c.scale));
+        HostApplication named (ardourName);
+        Instance hosted (module, named);
+        ASSERT_TRUE (hosted.usable());
+
+        juce::Point<int> left;
+
+        {
+            EditorHost host (hosted, ViewResizing::ardour, c.scale);
+            ASSERT_TRUE (host.usable());
+            ASSERT_TRUE (opened (host));
+
+            host.give (c.window);
+            ASSERT_TRUE (host.runUntilIdle (5000));
+            left = host.viewSize();
+            EXPECT_TRUE (left.x <= c.window.x && left.y <= c.window.y) << str (left);
+        }
+
+        juce::String openings;
+        bool same = true;
+
+        for (int i = 0; i < 5; ++i)
+        {
+            EditorHost host (hosted, ViewResizing::ardour, c.scale);
+            ASSERT_TRUE (host.usable());
+            ASSERT_TRUE (opened (host));
+
+            const auto view = host.viewSize(), window = host.getWindow().getSize();
+            const auto& asked = host.getRequests();
+            openings << "asked " << str (asked.back()) << ", view " << str (view) << " in " << str (window) << "; ";
+            same = same && asked.back() == left && view == left && window == left;
+        }
+
+        EXPECT_TRUE (same) << "left at " << str (left) << ", then " << openings;
     }
 }

@@ -71,11 +71,11 @@ namespace testing_support
         }
     }
 
-    unsigned long XTestConnection::createWindow (juce::Rectangle<int> area)
+    unsigned long XTestConnection::createWindow (juce::Rectangle<int> area, unsigned long parent)
     {
         auto* d = asDisplay (display);
         const auto screen = DefaultScreen (d);
-        const auto window = XCreateSimpleWindow (d, RootWindow (d, screen), area.getX(), area.getY(),
+        const auto window = XCreateSimpleWindow (d, parent != 0 ? parent : RootWindow (d, screen), area.getX(), area.getY(),
                                                  (unsigned int) area.getWidth(), (unsigned int) area.getHeight(),
                                                  0, BlackPixel (d, screen), BlackPixel (d, screen));
         XStoreName (d, window, "Test host window");
@@ -93,9 +93,9 @@ namespace testing_support
         sync();
     }
 
-    void XTestConnection::focus (unsigned long window)
+    void XTestConnection::focus (unsigned long window, unsigned long time)
     {
-        XSetInputFocus (asDisplay (display), window, RevertToParent, CurrentTime);
+        XSetInputFocus (asDisplay (display), window, RevertToParent, time);
         sync();
     }
 
@@ -114,6 +114,27 @@ namespace testing_support
         int revertTo = 0;
         XGetInputFocus (asDisplay (display), &focused, &revertTo);
         return focused;
+    }
+
+    void XTestConnection::watchFocusInto (unsigned long window)
+    {
+        focusWatched = window;
+        arrivals = 0;
+        XSelectInput (asDisplay (display), window, FocusChangeMask);
+        XSync (asDisplay (display), False);
+    }
+
+    int XTestConnection::focusArrivals()
+    {
+        auto* d = asDisplay (display);
+        XSync (d, False);
+        XEvent event;
+
+        while (XCheckTypedWindowEvent (d, focusWatched, FocusIn, &event))
+            if (event.xfocus.detail != NotifyPointer && event.xfocus.detail != NotifyInferior)
+                ++arrivals;
+
+        return arrivals;
     }
 
     unsigned long XTestConnection::serverTime()
@@ -234,6 +255,20 @@ namespace testing_support
         return { attributes.x, attributes.y, attributes.width, attributes.height };
     }
 
+    juce::Rectangle<int> XTestConnection::screenBounds (unsigned long window) const
+    {
+        auto* d = asDisplay (display);
+        XWindowAttributes attributes {};
+        int x = 0, y = 0;
+        Window child = 0;
+
+        if (XGetWindowAttributes (d, window, &attributes) == 0
+             || ! XTranslateCoordinates (d, window, DefaultRootWindow (d), 0, 0, &x, &y, &child))
+            return {};
+
+        return { x, y, attributes.width, attributes.height };
+    }
+
     juce::String XTestConnection::name (unsigned long window) const
     {
         XTextProperty property {};
@@ -282,7 +317,7 @@ namespace testing_support
         refusedRedirect = 0;
         XSync (d, False);
         const auto before = XSetErrorHandler (noteRedirectRefused);
-        XSelectInput (d, DefaultRootWindow (d), SubstructureRedirectMask | SubstructureNotifyMask);
+        XSelectInput (d, DefaultRootWindow (d), SubstructureRedirectMask | SubstructureNotifyMask | FocusChangeMask);
         XSync (d, False);
         XSetErrorHandler (before);
         active = refusedRedirect == 0;
@@ -320,17 +355,20 @@ namespace testing_support
             }
             else if (event.type == UnmapNotify || event.type == DestroyNotify)
             {
-                const auto window = event.type == UnmapNotify ? event.xunmap.window : event.xdestroywindow.window;
+                forget (event.type == UnmapNotify ? event.xunmap.window : event.xdestroywindow.window);
+            }
+            else if (event.type == FocusIn && event.xfocus.window == DefaultRootWindow (d))
+            {
+                // The focus went back to the root window (the window that had
+                // it went): unless someone took it since, the window focused
+                // last that is still there gets it.
+                Window focusedNow = 0;
+                int revertTo = 0;
+                XGetInputFocus (d, &focusedNow, &revertTo);
 
-                if (! focused.empty() && focused.back() == window)
-                {
-                    forget (window);
-                    XSetInputFocus (d, focused.empty() ? DefaultRootWindow (d) : focused.back(), RevertToParent, CurrentTime);
-                }
-                else
-                {
-                    forget (window);
-                }
+                if ((focusedNow == None || focusedNow == PointerRoot || focusedNow == DefaultRootWindow (d))
+                     && ! focused.empty())
+                    XSetInputFocus (d, focused.back(), RevertToParent, CurrentTime);
             }
             else if (event.type == ConfigureRequest)
             {
@@ -353,6 +391,170 @@ namespace testing_support
     void TestWindowManager::forget (unsigned long window)
     {
         focused.erase (std::remove (focused.begin(), focused.end(), window), focused.end());
+    }
+
+    //==============================================================================
+    namespace
+    {
+        juce::File openboxProgram()   { return juce::File ("/usr/bin/openbox"); }
+
+        // A window manager names a window of its own on the root window
+        // while it runs (a name left behind by one that was killed names a
+        // window that has gone).
+        bool rootNamesAWindowManager (XTestConnection& connection)
+        {
+            auto* d = asDisplay (connection.getDisplay());
+            Atom type = None;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            unsigned long named = 0;
+
+            if (XGetWindowProperty (d, DefaultRootWindow (d), XInternAtom (d, "_NET_SUPPORTING_WM_CHECK", False),
+                                    0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success
+                 && count == 1 && format == 32)
+                named = (unsigned long) *reinterpret_cast<long*> (data);
+
+            if (data != nullptr)
+                XFree (data);
+
+            return named != 0 && connection.isTopLevel (named);
+        }
+    }
+
+    bool Openbox::isAvailable()
+    {
+        return openboxProgram().existsAsFile();
+    }
+
+    Openbox::Openbox()
+    {
+        XTestConnection watcher;
+
+        if (! isAvailable() || ! watcher.isOpen() || rootNamesAWindowManager (watcher))
+            return;
+
+        if (! process.start (juce::StringArray { openboxProgram().getFullPathName(), "--sm-disable" }, 0))
+            return;
+
+        // It manages the display once it names itself on the root window.
+        const auto end = juce::Time::getMillisecondCounter() + 20000;
+
+        while (process.isRunning() && ! rootNamesAWindowManager (watcher) && juce::Time::getMillisecondCounter() < end)
+            juce::Thread::sleep (5);
+
+        active = process.isRunning() && rootNamesAWindowManager (watcher);
+    }
+
+    Openbox::~Openbox()
+    {
+        if (! process.isRunning())
+            return;
+
+        // Asked to end, it takes its windows off the display first.
+        juce::ChildProcess exit;
+
+        if (exit.start (juce::StringArray { openboxProgram().getFullPathName(), "--exit" }, 0))
+            exit.waitForProcessToFinish (5000);
+
+        if (! process.waitForProcessToFinish (5000))
+            process.kill();
+    }
+
+    //==============================================================================
+    ToolkitHostWindow::ToolkitHostWindow (juce::Rectangle<int> bounds, int noteDelayMs)
+        : noteDelay (noteDelayMs)
+    {
+        if (! connection.isOpen())
+            return;
+
+        auto* d = asDisplay (connection.getDisplay());
+        handle = connection.createWindow (bounds);
+
+        // Its place is its own, and it takes part in the focus protocol.
+        XSizeHints sizeHints {};
+        sizeHints.flags = USPosition | PPosition;
+        sizeHints.x = bounds.getX();
+        sizeHints.y = bounds.getY();
+        XSetWMNormalHints (d, handle, &sizeHints);
+
+        XWMHints hints {};
+        hints.flags = InputHint;
+        hints.input = True;
+        XSetWMHints (d, handle, &hints);
+
+        Atom protocols[] = { XInternAtom (d, "WM_DELETE_WINDOW", False), XInternAtom (d, "WM_TAKE_FOCUS", False) };
+        XSetWMProtocols (d, handle, protocols, 2);
+
+        // The window of its own that holds the keys, as GTK's, and the one its
+        // user's time goes on.
+        XSetWindowAttributes attributes {};
+        attributes.event_mask = KeyPressMask;
+        focusWindow = XCreateWindow (d, handle, -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent, CWEventMask, &attributes);
+        XMapWindow (d, focusWindow);
+
+        userTimeWindow = XCreateWindow (d, DefaultRootWindow (d), -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent, 0, nullptr);
+        connection.setUserTimeWindow (handle, userTimeWindow);
+
+        XSelectInput (d, handle, ButtonPressMask | KeyPressMask);
+        connection.map (handle);
+        juce::LinuxEventLoop::registerFdCallback (connection.getFileDescriptor(), [this] (int) { serve(); });
+    }
+
+    ToolkitHostWindow::~ToolkitHostWindow()
+    {
+        *alive = false;
+
+        if (handle == 0)
+            return;
+
+        juce::LinuxEventLoop::unregisterFdCallback (connection.getFileDescriptor());
+        connection.destroy (handle);
+        connection.destroy (userTimeWindow);
+    }
+
+    bool ToolkitHostWindow::hasKeyboardFocus() const
+    {
+        return connection.hasKeyboardFocusIn (handle);
+    }
+
+    juce::Rectangle<int> ToolkitHostWindow::screenBounds() const
+    {
+        return connection.screenBounds (handle);
+    }
+
+    void ToolkitHostWindow::serve()
+    {
+        auto* d = asDisplay (connection.getDisplay());
+        const auto takeFocus = XInternAtom (d, "WM_TAKE_FOCUS", False);
+
+        while (XPending (d) > 0)
+        {
+            XEvent event;
+            XNextEvent (d, &event);
+
+            if (event.type == ClientMessage && event.xclient.window == handle
+                 && (Atom) event.xclient.data.l[0] == takeFocus)
+            {
+                // The window manager's time, as GTK answers.
+                XSetInputFocus (d, focusWindow, RevertToParent, (Time) event.xclient.data.l[1]);
+            }
+            else if (event.type == ButtonPress && noteDelay >= 0)
+            {
+                const auto time = event.xbutton.time;
+                juce::Timer::callAfterDelay (noteDelay, [this, time, alive = alive]
+                {
+                    if (*alive)
+                        connection.setUserTime (userTimeWindow, time);
+                });
+            }
+            else if (event.type == KeyPress)
+            {
+                ++keys;
+            }
+        }
+
+        XFlush (d);
     }
 
     //==============================================================================

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
+#include <memory>
 #include <vector>
 
 // The tests' own view of the X server, as a host that is not built on JUCE
@@ -26,16 +27,19 @@ namespace testing_support
         void sync();
         void dropEvents();
 
-        // A top-level window of this connection, as a host's plug-in window.
-        unsigned long createWindow (juce::Rectangle<int> bounds);
+        // A top-level window of this connection, as a host's plug-in window,
+        // or a window inside parent (bounds in its coordinates).
+        unsigned long createWindow (juce::Rectangle<int> bounds, unsigned long parent = 0);
         void map (unsigned long window);
         void unmap (unsigned long window);
         void destroy (unsigned long window);
         void move (unsigned long window, juce::Point<int> topLeft);
 
         // Gives a window the keyboard focus, as a window manager gives it to a
-        // window that has just been mapped.
-        void focus (unsigned long window);
+        // window that has just been mapped; with a time (of the server's), as
+        // a request stamped with it (the server ignores it when the focus
+        // changed later than that).
+        void focus (unsigned long window, unsigned long time = 0);
 
         // Asks the server about a window that does not exist (an id of this
         // connection's own that it never made): an X error of this connection
@@ -50,6 +54,11 @@ namespace testing_support
         // Whether the keyboard focus is on window or on a window inside it
         // (a window that goes meanwhile is answered with an X error).
         bool hasKeyboardFocusIn (unsigned long window) const;
+
+        // Counts, from this call on, the times the keyboard focus comes onto
+        // window or into a window inside it (focusArrivals reads them).
+        void watchFocusInto (unsigned long window);
+        int focusArrivals();
 
         // The X server's time now, as the server stamps events.
         unsigned long serverTime();
@@ -76,6 +85,10 @@ namespace testing_support
         // Only for windows that exist.
         bool isMapped (unsigned long window) const;
         juce::Rectangle<int> bounds (unsigned long window) const;
+
+        // Where a window that exists lies on the screen (a window manager's
+        // frame may hold it).
+        juce::Rectangle<int> screenBounds (unsigned long window) const;
         juce::String name (unsigned long window) const;
 
         // The top-level windows of any client whose name is name.
@@ -83,6 +96,8 @@ namespace testing_support
 
     private:
         void* display = nullptr;
+        unsigned long focusWatched = 0;
+        int arrivals = 0;
 
         JUCE_DECLARE_NON_COPYABLE (XTestConnection)
     };
@@ -90,10 +105,12 @@ namespace testing_support
     // The least of a window manager, for the tests that need one: windows
     // that ask to be shown are shown and given the keyboard focus (as most
     // window managers do with a new window), moves and stacking asked for are
-    // done, and when the window it focused last goes, it gives the focus to
-    // the one it focused before (or to the root window), whatever client has
-    // the focus by then. It serves its connection from JUCE's message loop.
-    // There can be only one on a display (isActive tells whether this one is).
+    // done, and when the focus has gone to the root window (as it does when
+    // the window that had it goes) and nobody has taken it since, it gives
+    // the focus to the window it focused last that is still there (or leaves
+    // it on the root window). It serves its connection from JUCE's message
+    // loop. There can be only one on a display (isActive tells whether this
+    // one is).
     class TestWindowManager
     {
     public:
@@ -111,6 +128,64 @@ namespace testing_support
         std::vector<unsigned long> focused;   // in the order it focused them
 
         JUCE_DECLARE_NON_COPYABLE (TestWindowManager)
+    };
+
+    // Openbox, a real window manager, on the display for as long as this
+    // object lives (it runs as a process of its own, with its own settings,
+    // from HOME). It focuses a window on a click in it (asking the window to
+    // take the focus, where the window takes part in the focus protocol) and
+    // each new window; as a focused window goes, it gives the focus to the
+    // window focused before it. isActive tells whether it manages the display.
+    class Openbox
+    {
+    public:
+        Openbox();
+        ~Openbox();
+
+        static bool isAvailable();
+        bool isActive() const noexcept   { return active; }
+
+    private:
+        juce::ChildProcess process;
+        bool active = false;
+
+        JUCE_DECLARE_NON_COPYABLE (Openbox)
+    };
+
+    // A host's top-level window as GTK keeps one under a window manager: it
+    // takes part in the focus protocol (EWMH, WM_TAKE_FOCUS), which it
+    // answers by setting the keyboard focus on a window of its own inside it
+    // with the time the window manager gave; it names a window for its user's
+    // time (_NET_WM_USER_TIME_WINDOW, see setUserTime) and notes a press of
+    // the mouse there only noteDelayMs after it handled the press, or never
+    // when noteDelayMs is negative (Ardour's windows note none). Keys that
+    // reach it are counted. Mapped on construction at bounds (a window
+    // manager keeps the place); served from JUCE's message loop.
+    class ToolkitHostWindow
+    {
+    public:
+        ToolkitHostWindow (juce::Rectangle<int> bounds, int noteDelayMs);
+        ~ToolkitHostWindow();
+
+        unsigned long window() const noexcept   { return handle; }
+        int keysHeard() const noexcept          { return keys; }
+
+        // Whether the keyboard focus is on this window or inside it.
+        bool hasKeyboardFocus() const;
+
+        // Where it lies on the screen.
+        juce::Rectangle<int> screenBounds() const;
+
+    private:
+        void serve();
+
+        XTestConnection connection;
+        unsigned long handle = 0, focusWindow = 0, userTimeWindow = 0;
+        const int noteDelay;
+        int keys = 0;
+        std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+
+        JUCE_DECLARE_NON_COPYABLE (ToolkitHostWindow)
     };
 
     // A host's own top-level window as toolkits keep theirs: a press of the

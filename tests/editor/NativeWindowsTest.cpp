@@ -6,18 +6,28 @@
 #include "support/GuiHost.h"
 #include "support/MessagePump.h"
 #include "support/XTestConnection.h"
-#include "synth/NativeWindows.h"
+#include "editor/NativeWindows.h"
 
 using namespace testing_support;
 
 namespace
 {
-    // The checks of Xlib's queue made while the message loop runs for ms.
-    int checksOver (int ms)
+    // Whether the module's check of Xlib's queue runs: the message loop runs
+    // until its next check comes, or until a timer of the test's own at the
+    // check's period has fired four times (JUCE calls timers in the order they
+    // fall due, so a check that runs comes first, however loaded the machine).
+    bool checkRuns()
     {
+        struct Ticks : juce::Timer
+        {
+            int count = 0;
+            void timerCallback() override   { ++count; }
+        } ticks;
+
         const auto before = NativeWindows::QueuedEventsCheck::checksMade();
-        pumpMessages (ms);
-        return NativeWindows::QueuedEventsCheck::checksMade() - before;
+        ticks.startTimer (NativeWindows::queuedEventsCheckMs);
+        pumpUntil ([&] { return NativeWindows::QueuedEventsCheck::checksMade() > before || ticks.count >= 4; }, 60000);
+        return NativeWindows::QueuedEventsCheck::checksMade() > before;
     }
 
     // The ways an X error of a request is read from its connection: with the
@@ -88,25 +98,25 @@ namespace
 TEST (NativeWindows, QueuedEventsCheckNoLongerRunsWithNoEditorOpen)
 {
     TestProcessor first, second;
-    EXPECT_EQ (checksOver (200), 0) << "before any editor opened";
+    EXPECT_FALSE (checkRuns()) << "before any editor opened";
 
     auto editor = std::make_unique<EditorWindow> (*first);
     editor->mainComp().showAboutPanel (false, 0);
     editor->mainComp().openLibrarian();
-    EXPECT_GT (checksOver (200), 0) << "while an editor and its librarian are open";
+    EXPECT_TRUE (checkRuns()) << "while an editor and its librarian are open";
 
     auto another = std::make_unique<EditorWindow> (*second);
     another.reset();
-    EXPECT_GT (checksOver (200), 0) << "while one of two editors is still open";
+    EXPECT_TRUE (checkRuns()) << "while one of two editors is still open";
 
     editor.reset();
-    EXPECT_EQ (checksOver (300), 0) << "after the last editor and its librarian closed";
+    EXPECT_FALSE (checkRuns()) << "after the last editor and its librarian closed";
 
     editor = std::make_unique<EditorWindow> (*first);
-    EXPECT_GT (checksOver (200), 0) << "once an editor opened again";
+    EXPECT_TRUE (checkRuns()) << "once an editor opened again";
 
     editor.reset();
-    EXPECT_EQ (checksOver (300), 0) << "after it closed again";
+    EXPECT_FALSE (checkRuns()) << "after it closed again";
 }
 
 // The X errors of JUCE's own connection are kept from the process's X error
