@@ -47,6 +47,7 @@ namespace
         { "overwrite",   "a save dialog's overwrite question" },
         { "librarian",   "the librarian window" },
         { "other about", "another instance's about panel of its first opening" },
+        { "other file",  "another instance's file dialog" },
     };
 
     // The close host's exit codes.

@@ -8,9 +8,9 @@
 //
 // FORMAT vst2 or vst3; MODULE the simulated module of that format; WHAT what
 // is open in the editor when the host closes it (the module's names, see
-// SimulatedSynthModule.cpp), or "other about": a second instance's first
-// editor shows its about panel while the host closes the first instance's
-// editor and plug-in; WHEN "at once" (the plug-in closed right after its
+// SimulatedSynthModule.cpp), or "other " and one of those names ("other
+// about", "other file"): a second instance's editor, opened first, shows it
+// while the host closes the first instance's editor and plug-in; WHEN "at once" (the plug-in closed right after its
 // editor, on the host's thread), "later" (the host's loop runs on for a
 // moment first) or "other thread" (closed from another thread of the host,
 // while its own thread runs its loop on).
@@ -76,10 +76,16 @@ namespace
     {
         String format, module, what, when;
 
-        bool otherInstance() const   { return what == "other about"; }
+        bool otherInstance() const   { return what.startsWith ("other "); }
 
-        // What the closed instance shows (the other instance shows its about panel).
-        String shown() const         { return otherInstance() ? "none" : what; }
+        // What instance 0 (the one closed) and instance 1 show.
+        String shownBy (int instance) const
+        {
+            if (! otherInstance())
+                return what;
+
+            return instance == 0 ? String ("none") : what.fromFirstOccurrenceOf ("other ", false, false);
+        }
     };
 
     // Runs the host's loop until the instance shows what was asked for.
@@ -189,7 +195,7 @@ namespace
             host.map (o.window);
             o.effect->dispatch (effEditOpen, 0, 0, reinterpret_cast<void*> (o.window));
 
-            if (! openAndWait (hooks, i, i == 0 ? request.shown() : String ("about"), turn))
+            if (! openAndWait (hooks, i, request.shownBy (i), turn))
                 return fail (neverShowed, "what was asked for never showed");
         }
 
@@ -263,7 +269,7 @@ namespace
             if (! o.editor->isOpen())
                 return fail (cannotOpen, "the view could not be attached");
 
-            if (! openAndWait (hooks, i, i == 0 ? request.shown() : String ("about"), turn))
+            if (! openAndWait (hooks, i, request.shownBy (i), turn))
                 return fail (neverShowed, "what was asked for never showed");
         }
 
