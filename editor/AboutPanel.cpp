@@ -1,5 +1,4 @@
 #include "editor/AboutPanel.h"
-#include "editor/ResizeCorner.h"
 #include "editor/EditorImages.h"
 
 using namespace juce;
@@ -36,45 +35,27 @@ void AboutPanel::timerCallback()
     sendChangeMessage();
 }
 
-bool AboutPanel::canModalEventBeSentToComponent (const Component* target)
-{
-    return ResizeCorner::passesModalPressesTo (target);
-}
-
 void AboutPanel::mouseDown (const MouseEvent&)
 {
     sendChangeMessage();
 }
 
-void AboutPanel::enterModalStateWhileShown()
+void AboutPanel::show()
 {
-    modalWhileShown = true;
-
-    if (! isCurrentlyModal (false))
-        enterModalState (true);
-}
-
-void AboutPanel::parentHierarchyChanged()
-{
-    // JUCE drops the modal state of a component that is not showing.
-    if (modalWhileShown && isShowing() && ! isCurrentlyModal (false))
-        enterModalState (true);
+    setVisible (true);
+    keyboard.hold();
 }
 
 void AboutPanel::close()
 {
-    modalWhileShown = false;
-
     if (autoClose)
     {
         stopTimer();
         autoClose = false;
     }
 
+    keyboard.release();
     setVisible (false);
-
-    if (isCurrentlyModal (false))
-        exitModalState (0);
 }
 
 void AboutPanel::paint (Graphics& g)

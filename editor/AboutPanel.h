@@ -1,11 +1,13 @@
 #pragma once
 
+#include "editor/OverlayKeyboard.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The about overlay: the version and build date on a picture, over the whole
-// editor, which shows through darkened. It never closes itself: a click, or
-// the end of the auto-close time, sends a change message, and the main
-// component then closes and deletes it.
+// editor, which shows through darkened; while shown it holds the keyboard and
+// takes every click on the editor. It never closes itself: a click, or the
+// end of the auto-close time, sends a change message, and the main component
+// then closes and deletes it.
 class AboutPanel : public juce::Component,
                    public juce::ChangeBroadcaster,
                    public juce::Timer
@@ -18,21 +20,20 @@ public:
     void startAutoClose (int ms);
     bool isAutoClosing() const noexcept   { return autoClose; }
 
-    // Enters the modal state (taking the keyboard focus) and keeps it: a panel
-    // opened before its editor is on screen (the first opening, while the host
-    // is still attaching the editor) enters it again once it is showing.
-    void enterModalStateWhileShown();
+    // Shows the panel holding the keyboard (see OverlayKeyboard): a panel
+    // opened before its editor is on screen (the first opening, while the
+    // host is still attaching the editor) takes it once it is showing.
+    void show();
 
-    // Stops the auto-close timer, hides the panel and leaves the modal state.
+    // Stops the auto-close timer, hides the panel and lets the keyboard go.
     void close();
 
-    // The panel is modal, but the editor's resize corner stays usable.
-    bool canModalEventBeSentToComponent (const juce::Component* target) override;
+    bool holdsKeyboard() const noexcept     { return keyboard.isHeld(); }
+    bool hasBeenOnScreen() const noexcept   { return keyboard.hasBeenOnScreen(); }
 
     void mouseDown (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
     void timerCallback() override;
-    void parentHierarchyChanged() override;
 
     static juce::String versionText();
 
@@ -47,7 +48,7 @@ public:
 
 private:
     bool autoClose = false;
-    bool modalWhileShown = false;
+    OverlayKeyboard keyboard { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AboutPanel)
 };

@@ -15,9 +15,6 @@ void DeferredDeleter::deleteSoon (std::unique_ptr<Component> component)
 
     component->setVisible (false);
 
-    if (component->isCurrentlyModal (false))
-        component->exitModalState (0);
-
     if (auto* parent = component->getParentComponent())
         parent->removeChildComponent (component.get());
 

@@ -4,10 +4,10 @@
 #include <memory>
 
 // Deletes components a moment later, on the message thread. A component handed
-// over is hidden, leaves the modal state and leaves its parent at once, so it
-// can be handed over from inside one of its own callbacks (a "CANCEL" click
-// that closes the overlay holding the button) and is deleted after that
-// callback has returned. Whatever is still pending goes with the deleter.
+// over is hidden and leaves its parent at once, so it can be handed over from
+// inside one of its own callbacks (a "CANCEL" click that closes the overlay
+// holding the button) and is deleted after that callback has returned.
+// Whatever is still pending goes with the deleter.
 class DeferredDeleter : private juce::AsyncUpdater
 {
 public:

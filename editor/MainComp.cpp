@@ -332,7 +332,7 @@ void MainComp::showAboutPanel (bool show, int autoCloseMs)
         addChildComponent (*aboutPanel);
         aboutPanel->setBounds (0, 0, getWidth(), getHeight());
         aboutPanel->addChangeListener (this);
-        aboutPanel->enterModalStateWhileShown();
+        aboutPanel->show();
         layoutOverlays();
     }
     else if (aboutPanel != nullptr)
@@ -514,7 +514,7 @@ void MainComp::startTransfer (int transferMode, int bank)
     state.transferMode = transferMode;
 
     progressOverlay->getCancelButton().addChangeListener (this);
-    progressOverlay->enterModalState (true);
+    progressOverlay->show();
     layoutOverlays();
     bringKeyboardToFront();
 
@@ -535,11 +535,6 @@ void MainComp::endTransfer()
 
     if (progressOverlay != nullptr)
     {
-        progressOverlay->setVisible (false);
-
-        if (progressOverlay->isCurrentlyModal (false))
-            progressOverlay->exitModalState (0);
-
         // Often called from inside the overlay's own "CANCEL" click.
         retire (progressOverlay);
         bringKeyboardToFront();
@@ -1005,29 +1000,27 @@ void MainComp::deletePanels()
     state.removeListener (this);
     state.removeStateListener (this);
 
-    const auto discard = [] (auto& component)
-    {
-        if (component != nullptr && component->isCurrentlyModal (false))
-            component->exitModalState (0);
+    // An editor deleted before it ever reached the screen leaves the first
+    // opening's about panel to the next one: JUCE's VST2 wrapper makes an
+    // editor to learn its size and deletes it as the host opens the editor.
+    if (aboutPanel != nullptr && aboutPanel->isAutoClosing() && ! aboutPanel->hasBeenOnScreen())
+        state.editorShownOnce = false;
 
-        component.reset();
-    };
-
-    discard (appBar);
-    discard (editorPage);
-    discard (sequencerPage);
-    discard (bankPage);
-    discard (keyboardDrawer);
-    discard (midiSetup);
-    discard (connectionCheck);
-    discard (aboutPanel);
-    discard (writeDialog);
-    discard (progressOverlay);
+    appBar.reset();
+    editorPage.reset();
+    sequencerPage.reset();
+    bankPage.reset();
+    keyboardDrawer.reset();
+    midiSetup.reset();
+    connectionCheck.reset();
+    aboutPanel.reset();
+    writeDialog.reset();
+    progressOverlay.reset();
     programClipboard.reset();
     clipboardHasProgram = false;
-    discard (magnifiedView);
+    magnifiedView.reset();
     librarianWatch.stop();
-    discard (librarian);
+    librarian.reset();
 
     deferredDeleter.deleteAllNow();
     removeAllChildren();

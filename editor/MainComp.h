@@ -239,8 +239,8 @@ private:
     double lastTransmitTime = 0.0;   // Time::getMillisecondCounterHiRes of the last program sent
 
 private:
-    // Hides an overlay, takes it out of the modal state and out of this
-    // component now, and deletes it once the current callback has returned.
+    // Hides an overlay and takes it out of this component now, and deletes
+    // it once the current callback has returned.
     template <typename ComponentType>
     void retire (std::unique_ptr<ComponentType>& overlay)
     {

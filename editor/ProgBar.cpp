@@ -1,5 +1,4 @@
 #include "editor/ProgBar.h"
-#include "editor/ResizeCorner.h"
 
 using namespace juce;
 
@@ -39,9 +38,10 @@ void ProgBar::layoutBox (int width, int height)
     setBounds (getX(), getY(), width, height);
 }
 
-bool ProgBar::canModalEventBeSentToComponent (const Component* target)
+void ProgBar::show()
 {
-    return ResizeCorner::passesModalPressesTo (target);
+    setVisible (true);
+    keyboard.hold();
 }
 
 ProgBar::~ProgBar() = default;

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "editor/OverlayKeyboard.h"
 #include "editor/QelBut.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The progress overlay of a bank transfer: a bar that fills with the program
 // number (0 to 127), a text such as B:17 and a "CANCEL" button, in a box in
-// the middle of the editor, which shows through darkened. The main component
-// listens to CANCEL and removes the overlay.
+// the middle of the editor, which shows through darkened; while shown it
+// holds the keyboard and takes every click on the editor but CANCEL's. The
+// main component listens to CANCEL and removes the overlay.
 class ProgBar : public juce::Component
 {
 public:
@@ -21,8 +23,9 @@ public:
     // calls it again whenever the editor is resized.)
     void layoutBox (int width, int height);
 
-    // The overlay is modal, but the editor's resize corner stays usable.
-    bool canModalEventBeSentToComponent (const juce::Component* target) override;
+    // Shows the overlay holding the keyboard (see OverlayKeyboard).
+    void show();
+    bool holdsKeyboard() const noexcept             { return keyboard.isHeld(); }
 
     // value is clamped to 0..127; the progress grows 3 pixels per step.
     void setValue (int value, const juce::String& text);
@@ -46,6 +49,7 @@ private:
     juce::Label label { "-", "-" };
     juce::TextButton bar, progress;
     juce::Rectangle<int> box;
+    OverlayKeyboard keyboard { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProgBar)
 };

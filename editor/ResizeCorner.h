@@ -11,12 +11,4 @@ public:
     using juce::ResizableCornerComponent::ResizableCornerComponent;
 
     bool hitTest (int, int) override   { return true; }
-
-    // For the editor's modal overlays (the about panel, the progress
-    // overlay): presses still reach the resize corner, so the editor can be
-    // resized under them.
-    static bool passesModalPressesTo (const juce::Component* target) noexcept
-    {
-        return dynamic_cast<const ResizableCornerComponent*> (target) != nullptr;
-    }
 };

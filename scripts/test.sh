@@ -2,8 +2,9 @@
 # Runs every test in three configurations, each in its own build folder and
 # each under a virtual X display:
 #   1. native: the unit, GUI and host tests of the Release build (build/);
-#   2. sanitizer: the unit and GUI tests and the fuzz targets, clang with
-#      AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/);
+#   2. sanitizer: the unit and GUI tests, the host tests' close table and the
+#      fuzz targets, clang with AddressSanitizer + UndefinedBehaviorSanitizer
+#      (build-asan/);
 #   3. thread sanitizer: the unit, GUI and host tests, clang with
 #      ThreadSanitizer; any report fails the run (build-tsan/).
 # Each test runs with HOME in a temporary folder. The run time of each
@@ -84,7 +85,8 @@ run_tests() {
 timed native build build_native
 timed native tests run_tests "$build"
 
-# 2. AddressSanitizer + UndefinedBehaviorSanitizer: unit and GUI tests, fuzz targets
+# 2. AddressSanitizer + UndefinedBehaviorSanitizer: unit and GUI tests, the
+#    close table, fuzz targets
 timed asan build build_asan
 timed asan tests run_tests "$asan"
 

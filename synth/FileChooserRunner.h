@@ -6,8 +6,8 @@
 
 // Where file dialogs and the yes/no questions that go with them are shown.
 // Both always answer asynchronously on the message thread. The product uses
-// JUCE's FileChooser (launchAsync) and its asynchronous message box; tests
-// install a runner that answers from a script.
+// windows of its own built from JUCE's file browser (DialogWindows.h), which
+// hold no component modal; tests install a runner that answers from a script.
 class FileChooserRunner
 {
 public:
@@ -27,7 +27,7 @@ public:
                            const juce::String& message,
                            std::function<void (bool)> answer) = 0;
 
-    // JUCE's own dialogs. A dialog still open when the runner is deleted is
-    // closed without calling back.
+    // The plug-in's own dialog windows. A dialog still open when the runner
+    // is deleted is closed without calling back.
     static std::unique_ptr<FileChooserRunner> createJuceRunner();
 };

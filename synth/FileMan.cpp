@@ -2,6 +2,7 @@
 #include "synth/FileChooserRunner.h"
 #include "synth/Bank_Program.h"
 #include "synth/DSI_Program.h"
+#include "synth/DialogWindows.h"
 #include "synth/SettingsLocation.h"
 
 using namespace juce;
@@ -40,57 +41,28 @@ namespace
 
     constexpr int minimumFileSize = 10;   // program and bank files of 9 bytes or fewer are refused
 
-    // JUCE's own dialogs. One chooser at a time; a finished one is deleted
-    // later, never from inside its own callback.
+    // The plug-in's own dialog windows (DialogWindows.h), one file dialog and
+    // one question at a time: a new one replaces the one before, also from
+    // inside that one's answer (which runs on its own on the message loop).
     class JuceFileChooserRunner : public FileChooserRunner
     {
     public:
         void launch (const String& title, const File& startFile, const String& filter, int flags,
                      std::function<void (const File&)> result) override
         {
-            if (chooser != nullptr)
-            {
-                std::shared_ptr<FileChooser> previous (std::move (chooser));
-                MessageManager::callAsync ([previous] {});
-            }
-
-            chooser = std::make_unique<FileChooser> (title, startFile, filter, true);
-            chooser->launchAsync (flags, [result = std::move (result)] (const FileChooser& fc)
-            {
-                result (fc.getResult());
-            });
+            dialog = std::make_unique<FileDialogWindow> (title, startFile, filter, flags, std::move (result));
+            dialog->show();
         }
 
         void askYesNo (const String& title, const String& message, std::function<void (bool)> answer) override
         {
-            // Owned here, so the question closes with its runner.
-            question = std::make_unique<AlertWindow> (title, message, MessageBoxIconType::QuestionIcon);
-            question->addButton ("Yes", 1, KeyPress (KeyPress::returnKey));
-            question->addButton ("No", 0, KeyPress (KeyPress::escapeKey));
-            question->enterModalState (true, ModalCallbackFunction::create ([answer = std::move (answer),
-                                                                            alive = alive,
-                                                                            shown = Component::SafePointer<AlertWindow> (question.get())] (int result)
-            {
-                // Answered, it leaves the screen (it is deleted with the next
-                // question or its runner).
-                if (shown != nullptr)
-                    shown->setVisible (false);
-
-                // A question closed by deleting its runner answers nobody.
-                if (*alive)
-                    answer (result == 1);
-            }), false);
-        }
-
-        ~JuceFileChooserRunner() override
-        {
-            *alive = false;
+            question = std::make_unique<QuestionWindow> (title, message, "Yes", "No", std::move (answer));
+            question->show();
         }
 
     private:
-        std::shared_ptr<bool> alive = std::make_shared<bool> (true);
-        std::unique_ptr<FileChooser> chooser;
-        std::unique_ptr<AlertWindow> question;
+        std::unique_ptr<FileDialogWindow> dialog;
+        std::unique_ptr<QuestionWindow> question;
     };
 }
 

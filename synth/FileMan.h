@@ -39,7 +39,7 @@ public:
         virtual void giveKeysBackAfterDialog (juce::Component& hadThem, juce::Component* dialogWindow) = 0;
     };
 
-    // runner: where dialogs and questions are shown; null means JUCE's own.
+    // runner: where dialogs and questions are shown; null means the plug-in's own windows.
     explicit FileMan (FileChooserRunner* runner = nullptr);
     ~FileMan() override;
 

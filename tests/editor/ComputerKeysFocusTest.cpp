@@ -4,6 +4,7 @@
 #include "editor/EditorCodes.h"
 #include "support/XTestConnection.h"
 #include "support/ScriptedFileChooser.h"
+#include "support/ShownDialogs.h"
 #include "synth/FileMan.h"
 #include "editor/KeyboardFocus.h"
 
@@ -80,21 +81,6 @@ namespace
         return nullptr;
     }
 
-    juce::Button* findButton (juce::Component& parent, const juce::String& text)
-    {
-        for (auto* child : parent.getChildren())
-        {
-            if (auto* button = dynamic_cast<juce::Button*> (child))
-                if (button->getButtonText() == text)
-                    return button;
-
-            if (auto* found = findButton (*child, text))
-                return found;
-        }
-
-        return nullptr;
-    }
-
     // Where a point of a component lies on the screen, as the X server has
     // its window (JUCE's own idea of it misses a host's window that holds it).
     juce::Point<int> onScreen (juce::Component& component, juce::Point<int> point)
@@ -115,18 +101,14 @@ namespace
     }
 
     // FILE, "Load Single Program" (JUCE's own menu, its first item clicked):
-    // JUCE's own file dialog opens (a window manager gives it the keyboard
-    // focus) and the user presses its Cancel button.
+    // the file dialog opens (a window manager gives it the keyboard focus)
+    // and the user presses its Cancel button.
     void openAndCancelTheFileDialog (PluginWithSynth& plugin)
     {
         auto* fileButton = plugin.main().getAppBar()->findButton (EditorButtonId::file);
         ASSERT_NE (fileButton, nullptr);
 
-        const auto showingDialog = []
-        {
-            auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent());
-            return dialog != nullptr && dialog->isShowing() ? dialog : nullptr;
-        };
+        const auto showingDialog = [] { return shownDialog<FileDialogWindow>(); };
 
         // (A menu that missed the press, or went, is opened and pressed again.)
         for (int attempt = 0; attempt < 3 && showingDialog() == nullptr; ++attempt)
@@ -154,14 +136,13 @@ namespace
         auto* dialog = showingDialog();
         ASSERT_NE (dialog, nullptr) << "the file dialog never opened";
 
-        auto* cancel = findButton (*dialog, "Cancel");
-        ASSERT_NE (cancel, nullptr);
+        auto* cancel = &dialog->getCancelButton();
         XTestConnection x;
         ASSERT_TRUE (pumpUntil ([&] { return x.isMapped ((unsigned long) dialog->getPeer()->getNativeHandle()); }));
 
         // (A press the new window missed is made again.)
         const auto cancelAt = cancel->getScreenBounds().getCentre();
-        const auto dialogOpen = [] { return juce::Component::getCurrentlyModalComponent() != nullptr; };
+        const auto dialogOpen = [&] { return showingDialog() != nullptr; };
 
         for (int attempt = 0; attempt < 3 && dialogOpen(); ++attempt)
         {
@@ -171,6 +152,7 @@ namespace
 
         ASSERT_FALSE (dialogOpen()) << "the file dialog stayed open";
     }
+
     // The editor in a window of a host under openbox, beside the host's main
     // window (its editor canvas, say). Both host windows take part in the
     // focus protocol as GTK's do, and note a press of the mouse as their
@@ -308,9 +290,9 @@ TEST (RealXInput, ComputerKeysNoLongerStopAfterTheLibrarianWasOpenedAndClosed)
 }
 
 // FILE, "Load Single Program" (JUCE's own menu, its first item clicked):
-// JUCE's own file dialog opens over the editor (a window manager
-// gives it the keyboard focus) and the user presses its Cancel button; the
-// held key needs no click first.
+// the file dialog opens over the editor (a window manager gives it the
+// keyboard focus) and the user presses its Cancel button; the held key needs
+// no click first.
 TEST (RealXInput, ComputerKeysNoLongerStopAfterTheFileDialogWasCancelled)
 {
     ASSERT_TRUE (real_input::isAvailable()) << "xdotool is missing: run scripts/packages.sh";

@@ -442,7 +442,7 @@ TEST_F (EditorSizes, ResizeCornerNoLongerHidesUnderTheDrawerStrip)
     }
 }
 
-// The about panel and the progress overlay are modal, but not for the corner:
+// The about panel and the progress overlay cover the editor, but not the corner:
 // the editor resizes under them and they follow.
 TEST_F (EditorSizes, ResizeCornerStaysUsableUnderTheModalOverlays)
 {

@@ -435,15 +435,17 @@ TEST (MainComp, ProgressOverlayIsRemovedAfterItsOwnCancelClick)
     main.startTransfer (TransferMode::receiveBank, 1);
     auto* overlay = main.getProgressOverlay();
     ASSERT_NE (overlay, nullptr);
-    EXPECT_TRUE (overlay->isCurrentlyModal());
+    EXPECT_TRUE (overlay->isVisible());
+    EXPECT_TRUE (overlay->holdsKeyboard());
     EXPECT_TRUE (overlay->isAlwaysOnTop());
     EXPECT_TRUE (state.transferActive.load());
     EXPECT_TRUE (state.receivingBanks.load());
     EXPECT_EQ (state.transferMode.load(), TransferMode::receiveBank);
     EXPECT_TRUE (sentSysex (processor.midiLog->copy(), { 0xf0, 0x01, 0x25, 0x05, 0x01, 0x00, 0xf7 }));
 
-    // Clicks elsewhere are held by the modal overlay.
-    EXPECT_TRUE (main.getAppBar()->findButton (EditorButtonId::file)->getInnerButton()->isCurrentlyBlockedByAnotherModalComponent());
+    // Clicks elsewhere land on the overlay, which covers the editor.
+    auto* file = main.getAppBar()->findButton (EditorButtonId::file);
+    EXPECT_EQ (main.getComponentAt (main.getLocalPoint (file, file->getLocalBounds().getCentre())), overlay);
 
     juce::Component::SafePointer<ProgBar> watch (overlay);
     auto& cancel = overlay->getCancelButton();

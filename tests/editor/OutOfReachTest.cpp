@@ -35,7 +35,7 @@ namespace
         void resize (int width)
         {
             editor().setSize (width, proportionalHeight (width));
-            pumpMessages (10);
+            pumpPostedMessages();
         }
 
         // Opens the connection check and waits for its box.
@@ -45,8 +45,26 @@ namespace
             auto* scan = main().getConnectionCheck();
             ASSERT_NE (scan, nullptr);
             ASSERT_TRUE (pumpUntil ([&] { return scan->isNotConnected(); }, 10000));
-            pumpMessages (20);
+            pumpPostedMessages();
         }
+
+        // An overlay, and what a press outside its frame does: close it, or
+        // nothing. Presses inside the frame are its own; so is a drag of the
+        // keyboard drawer's handle when the drawer lies in front of it.
+        struct Overlay
+        {
+            juce::String what;
+            std::function<void()> open;
+            std::function<bool()> isOpen;
+            bool closesOnPress;
+            std::function<juce::Rectangle<float>()> frame;
+            bool coversTheDrawer = true;
+        };
+
+        // At every width, each probe pressed outside each overlay: the overlay
+        // closes or stays as it should, and no press reaches a switch of the
+        // page below, the drawer or the top bar.
+        void expectPressesOutsideStopAtThe (const std::vector<Overlay>& overlays);
     };
 
     //==============================================================================
@@ -255,44 +273,10 @@ TEST_F (EditorAtWidths, ButtonsNoLongerOutOfReachAtSmallWidths)
     }
 }
 
-// The about panel and the magnified view close on a press outside (the
-// magnified view: outside its frame), the progress overlay blocks it, the
-// write dialog stays open and the connection check's box closes on a press on
-// it; no press reaches a switch of the page below, the drawer, or the top bar.
-TEST_F (EditorAtWidths, PressesOutsideAnOverlayNoLongerReachThePageBelow)
+void EditorAtWidths::expectPressesOutsideStopAtThe (const std::vector<Overlay>& overlays)
 {
     auto& m = main();
     auto& processor = *rig.processor;
-
-    struct Overlay
-    {
-        juce::String what;
-        std::function<void()> open;
-        std::function<bool()> isOpen;
-        bool closesOnPress;
-        std::function<juce::Rectangle<float>()> frame;   // presses inside it are the overlay's own
-        bool coversTheDrawer = true;   // else the drawer in front of it is the user's to drag
-    };
-
-    std::vector<Overlay> overlays;
-
-    overlays.push_back ({ "about panel", [&] { m.showAboutPanel (true, 0); },
-                          [&] { return m.getAboutPanel() != nullptr && m.aboutShown; }, true, [] { return juce::Rectangle<float>(); } });
-
-    overlays.push_back ({ "progress overlay", [&] { if (m.getProgressOverlay() == nullptr) m.startTransfer (TransferMode::receiveBank, 1); },
-                          [&] { return m.getProgressOverlay() != nullptr; }, false,
-                          [&] { auto* bar = m.getProgressOverlay();
-                                return editor().getLocalArea (bar, bar->getBox().withHeight (64).toFloat()); } });
-
-    for (int section = 0; section < 10; ++section)
-        overlays.push_back ({ "magnified section " + juce::String (section), [&m, section] { m.openSection (100 + section); },
-                              [&] { return m.getMagnifiedView()->isVisible(); }, true,
-                              [&] { return editor().getLocalArea (m.getMagnifiedView(), m.getMagnifiedView()->getMagnifiedFrame()); } });
-
-    overlays.push_back ({ "write dialog", [&] { if (! m.writeDialogOpen) m.showWriteDialog (true); },
-                          [&] { return m.writeDialogOpen && m.getWriteDialog() != nullptr; }, false,
-                          [&] { auto* dialog = m.getWriteDialog();
-                                return editor().getLocalArea (dialog, dialog->getPanel().toFloat()); }, false });
 
     for (int width : widths)
     {
@@ -307,7 +291,6 @@ TEST_F (EditorAtWidths, PressesOutsideAnOverlayNoLongerReachThePageBelow)
             {
                 SCOPED_TRACE (overlay.what + ", " + probe.what + " at " + juce::String (width));
                 overlay.open();
-                pumpMessages (20);
                 ASSERT_TRUE (overlay.isOpen());
 
                 if (overlay.frame().contains (probe.at.toFloat()) || (probe.drag && ! overlay.coversTheDrawer))
@@ -321,7 +304,12 @@ TEST_F (EditorAtWidths, PressesOutsideAnOverlayNoLongerReachThePageBelow)
                 else
                     mouse::click (editor(), probe.at);
 
-                pumpMessages (30);
+                // An overlay that closes on the press does so in answer to
+                // its change message; all else happens in the press itself.
+                if (overlay.closesOnPress)
+                    EXPECT_TRUE (pumpUntil ([&] { return ! overlay.isOpen(); }));
+                else
+                    pumpPostedMessages();
 
                 EXPECT_EQ (overlay.isOpen(), ! overlay.closesOnPress);
                 EXPECT_EQ (probedBytes (processor), before);
@@ -337,12 +325,61 @@ TEST_F (EditorAtWidths, PressesOutsideAnOverlayNoLongerReachThePageBelow)
                 if (m.writeDialogOpen)                  m.showWriteDialog (false);
                 if (m.getMagnifiedView()->isVisible())  m.closeSection();
                 if (m.aboutShown)                       m.showAboutPanel (false, 0);
-                pumpMessages (20);
+                pumpPostedMessages();
             }
         }
+    }
+}
 
-        // The connection check's box takes a press on it, over the page's
-        // switches too, and closes.
+// The about panel closes on a press outside, the progress overlay blocks
+// it, the write dialog stays open; no press reaches a switch of the page
+// below, the drawer, or the top bar.
+TEST_F (EditorAtWidths, PressesOutsideAnOverlayNoLongerReachThePageBelow)
+{
+    auto& m = main();
+
+    expectPressesOutsideStopAtThe ({
+        { "about panel", [&] { if (! m.aboutShown) m.showAboutPanel (true, 0); },
+          [&] { return m.getAboutPanel() != nullptr && m.aboutShown; }, true, [] { return juce::Rectangle<float>(); } },
+
+        { "progress overlay", [&] { if (m.getProgressOverlay() == nullptr) m.startTransfer (TransferMode::receiveBank, 1); },
+          [&] { return m.getProgressOverlay() != nullptr; }, false,
+          [&] { auto* bar = m.getProgressOverlay();
+                return editor().getLocalArea (bar, bar->getBox().withHeight (64).toFloat()); } },
+
+        { "write dialog", [&] { if (! m.writeDialogOpen) m.showWriteDialog (true); },
+          [&] { return m.writeDialogOpen && m.getWriteDialog() != nullptr; }, false,
+          [&] { auto* dialog = m.getWriteDialog();
+                return editor().getLocalArea (dialog, dialog->getPanel().toFloat()); }, false },
+    });
+}
+
+// The magnified view of each section closes on a press outside its frame,
+// which reaches nothing below it.
+TEST_F (EditorAtWidths, PressesOutsideTheMagnifiedViewNoLongerReachThePageBelow)
+{
+    auto& m = main();
+    std::vector<Overlay> sections;
+
+    for (int section = 0; section < 10; ++section)
+        sections.push_back ({ "magnified section " + juce::String (section),
+                              [&m, section] { if (! m.getMagnifiedView()->isVisible()) m.openSection (100 + section); },
+                              [&] { return m.getMagnifiedView()->isVisible(); }, true,
+                              [&] { return editor().getLocalArea (m.getMagnifiedView(), m.getMagnifiedView()->getMagnifiedFrame()); } });
+
+    expectPressesOutsideStopAtThe (sections);
+}
+
+// The connection check's box takes a press on it, over the page's switches
+// too, and closes.
+TEST_F (EditorAtWidths, PressesOnTheConnectionCheckNoLongerReachThePageBelow)
+{
+    auto& m = main();
+    auto& processor = *rig.processor;
+
+    for (int width : widths)
+    {
+        resize (width);
         openNotConnectedBox();
         auto* box = m.getConnectionCheck();
         ASSERT_NE (box, nullptr);
@@ -370,9 +407,8 @@ TEST_F (EditorAtWidths, PressesOutsideAnOverlayNoLongerReachThePageBelow)
 
             const auto before = processor.getHostPresetBank().getCurrentData();
             mouse::click (editor(), onTheBox[i]);
-            pumpUntil ([&] { return m.getConnectionCheck() == nullptr; }, 1000);
 
-            EXPECT_EQ (m.getConnectionCheck(), nullptr);
+            EXPECT_TRUE (pumpUntil ([&] { return m.getConnectionCheck() == nullptr; }));
             EXPECT_EQ (processor.getHostPresetBank().getCurrentData(), before);
         }
     }

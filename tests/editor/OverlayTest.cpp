@@ -9,6 +9,15 @@
 
 using namespace testing_support;
 
+namespace
+{
+    // What a press at the centre of target reaches in the main component.
+    juce::Component* pressedAt (MainComp& main, juce::Component& target)
+    {
+        return main.getComponentAt (main.getLocalPoint (&target, target.getLocalBounds().getCentre()));
+    }
+}
+
 TEST (ProgBar, BoxLiesInTheMiddleOfTheEditor)
 {
     struct Case { int w, h; juce::Point<int> box; };
@@ -83,9 +92,9 @@ TEST (AboutPanel, ClosesOnlyThroughItsChangeMessage)
 }
 
 // The about panel of a processor's first editor closes itself after two
-// seconds; it is modal meanwhile, so it holds every click. The editor is
-// looked at before its window runs a message: a loaded machine can spend the
-// two seconds in showing it.
+// seconds; meanwhile it covers the editor and holds every click. The editor
+// is looked at before its window runs a message: a loaded machine can spend
+// the two seconds in showing it.
 TEST (AboutPanelInEditor, FirstEditorShowsItForTwoSeconds)
 {
     TestProcessor processor;
@@ -96,14 +105,14 @@ TEST (AboutPanelInEditor, FirstEditorShowsItForTwoSeconds)
     {
         ASSERT_NE (main.getAboutPanel(), nullptr);
         EXPECT_TRUE (main.aboutShown);
-        EXPECT_TRUE (main.getAboutPanel()->isCurrentlyModal());
+        EXPECT_TRUE (main.getAboutPanel()->holdsKeyboard());
         EXPECT_TRUE (main.getAboutPanel()->isAlwaysOnTop());
         EXPECT_TRUE (main.getAboutPanel()->isAutoClosing());
         EXPECT_EQ (main.getAboutPanel()->getBounds(), juce::Rectangle<int> (0, 0, 1148, 700));
         EXPECT_TRUE (processor->getState().editorShownOnce.load());
 
         fileButton = main.getAppBar()->findButton (EditorButtonId::file)->getInnerButton();
-        EXPECT_TRUE (fileButton->isCurrentlyBlockedByAnotherModalComponent());
+        EXPECT_EQ (pressedAt (main, *fileButton), main.getAboutPanel());
     });
     auto& main = window.mainComp();
     ASSERT_NE (fileButton, nullptr);
@@ -112,7 +121,7 @@ TEST (AboutPanelInEditor, FirstEditorShowsItForTwoSeconds)
     bool clickableUnderThePanel = false;
     ASSERT_TRUE (pumpUntil ([&]
     {
-        if (main.aboutShown && ! fileButton->isCurrentlyBlockedByAnotherModalComponent())
+        if (main.aboutShown && pressedAt (main, *fileButton) != main.getAboutPanel())
             clickableUnderThePanel = true;
 
         return ! main.aboutShown;
@@ -122,10 +131,70 @@ TEST (AboutPanelInEditor, FirstEditorShowsItForTwoSeconds)
     EXPECT_FALSE (clickableUnderThePanel);
 
     EXPECT_EQ (main.getAboutPanel(), nullptr);
-    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
-    EXPECT_FALSE (fileButton->isCurrentlyBlockedByAnotherModalComponent());
+    EXPECT_EQ (pressedAt (main, *fileButton), fileButton);
     pumpMessages (20);
     EXPECT_EQ (main.getNumOverlaysAwaitingDeletion(), 0);
+}
+
+// The about panel and the progress overlay held JUCE's modal state while
+// they showed, and JUCE's VST2 wrapper puts off deleting an editor that its
+// host closes while any component of the module is modal, to a moment when
+// that crashes the host. Now nothing is modal while they show, and they still
+// cover the editor: a press anywhere on it lands on them, a key is theirs,
+// and once they close the computer-keyboard strip has the keys again, with
+// no click.
+TEST (CoveringOverlays, NoLongerHoldTheModuleModalButStillTakeTheClicksAndKeys)
+{
+    struct Row
+    {
+        const char* what;
+        std::function<juce::Component* (MainComp&)> open;
+        std::function<void (MainComp&)> close;
+    };
+
+    const Row rows[] =
+    {
+        { "about panel", [] (MainComp& m) -> juce::Component* { m.showAboutPanel (true, 0); return m.getAboutPanel(); },
+                         [] (MainComp& m) { mouse::click (m, { 600, 600 }); } },   // a click anywhere closes it
+        { "progress overlay", [] (MainComp& m) -> juce::Component* { m.startTransfer (TransferMode::receiveBank, 0);
+                                                                     return m.getProgressOverlay(); },
+                              [] (MainComp& m) { auto& cancel = m.getProgressOverlay()->getCancelButton();
+                                                 mouse::click (cancel, cancel.getLocalBounds().getCentre()); } },
+    };
+
+    TestProcessor processor;
+    processor->getState().selectOutputPort (1);
+    EditorWindow window (*processor);
+    auto& main = window.mainComp();
+    main.showAboutPanel (false, 0);
+
+    auto& strip = *main.getKeyboardDrawer()->computerKeys;
+    auto* fileButton = main.getAppBar()->findButton (EditorButtonId::file)->getInnerButton();
+    const auto notesPlayed = [&]
+    {
+        const auto sent = processor.midiLog->copy();
+        return std::count_if (sent.begin(), sent.end(), [] (const juce::MidiMessage& m) { return m.isNoteOn(); });
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        juce::Component::SafePointer<juce::Component> overlay (row.open (main));
+        ASSERT_NE (overlay, nullptr);
+
+        EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+        EXPECT_TRUE (pumpUntil ([&] { return overlay->hasKeyboardFocus (true); }));
+        EXPECT_EQ (pressedAt (main, *fileButton), overlay.getComponent());
+
+        const auto played = notesPlayed();
+        window.editor().getPeer()->handleKeyPress (juce::KeyPress ('z'));
+        EXPECT_EQ (notesPlayed(), played);
+
+        row.close (main);
+        ASSERT_TRUE (pumpUntil ([&] { return overlay == nullptr; }));
+        EXPECT_TRUE (pumpUntil ([&] { return strip.hasKeyboardFocus (false); }));
+        EXPECT_EQ (pressedAt (main, *fileButton), fileButton);
+    }
 }
 
 TEST (AboutPanelInEditor, OpenedWithoutTimeItStaysUntilAClickAnywhere)
@@ -145,6 +214,27 @@ TEST (AboutPanelInEditor, OpenedWithoutTimeItStaysUntilAClickAnywhere)
     mouse::click (window.editor(), { 190, 10 });
     ASSERT_TRUE (pumpUntil ([&] { return ! main.aboutShown; }));
     EXPECT_EQ (main.getAboutPanel(), nullptr);
+}
+
+// JUCE's VST2 wrapper makes an editor to learn its size and deletes it unseen
+// as the host opens the editor: that editor took the first opening's about
+// panel with it, and the editor the user saw had none. An editor deleted
+// before its panel reached the screen now leaves the panel to the next one.
+TEST (AboutPanelInEditor, AnEditorDeletedUnseenNoLongerTakesTheFirstOpeningsPanel)
+{
+    TestProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> (processor->createEditorIfNeeded()).reset();
+
+    bool firstShownHasIt = false;
+    auto shown = std::make_unique<EditorWindow> (*processor, [&] (MainComp& main) { firstShownHasIt = main.aboutShown; });
+    EXPECT_TRUE (firstShownHasIt);
+
+    // Once the panel has been on the screen, the next editor has none.
+    ASSERT_TRUE (pumpUntil ([&] { auto* panel = shown->mainComp().getAboutPanel();
+                                  return panel != nullptr && panel->hasBeenOnScreen(); }));
+    shown.reset();
+    EditorWindow next (*processor);
+    EXPECT_FALSE (next.mainComp().aboutShown);
 }
 
 TEST (AboutPanelInEditor, ASecondEditorOfTheProcessorHasNone)

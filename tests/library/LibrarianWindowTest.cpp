@@ -8,6 +8,7 @@
 #include "library/ProgramLibrary.h"
 #include "support/GuiHost.h"
 #include "support/MessagePump.h"
+#include "support/ShownDialogs.h"
 #include "support/XTestConnection.h"
 #include "synth/RavlexAudioProcessor.h"
 
@@ -63,7 +64,7 @@ namespace
         void SetUp() override
         {
             editor = std::make_unique<EditorWindow> (*processor);
-            main().showAboutPanel (false, 0);   // its modal state would hold the window's input
+            main().showAboutPanel (false, 0);   // the first opening's panel goes, as after the user's click
             main().openLibrarian();
             pumpMessages (30);
         }
@@ -317,27 +318,26 @@ TEST_F (WindowFixture, ARowClickMakesTheEditBufferAndTheHostSlotTheRecord)
 
 TEST_F (WindowFixture, ClosingTheEditorDismissesAnOpenMenuOrDialogFirst)
 {
-    auto& modal = *juce::ModalComponentManager::getInstance();
 
     // JUCE's own menu at LOAD.
     auto* page = &showLibrary();
     mouse::click (page->getButton (LibClass::loadButton), { 50, 17 });
-    ASSERT_TRUE (pumpUntil ([&] { return modal.getNumModalComponents() > 0; }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return numShownMenusAndDialogs() > 0; }, 2000));
     ASSERT_TRUE (page->isLoadMenuOpen());
 
     editor.reset();
     pumpMessages (100);
-    EXPECT_EQ (modal.getNumModalComponents(), 0);
+    EXPECT_EQ (numShownMenusAndDialogs(), 0);
 
-    // JUCE's own file dialog.
+    // The page's file dialog.
     SetUp();
     page = &showLibrary();
     page->loadLibraryFile();
-    ASSERT_TRUE (pumpUntil ([&] { return modal.getNumModalComponents() > 0; }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return numShownMenusAndDialogs() > 0; }, 2000));
 
     editor.reset();
     pumpMessages (100);
-    EXPECT_EQ (modal.getNumModalComponents(), 0);
+    EXPECT_EQ (numShownMenusAndDialogs(), 0);
 
     // The category menu of the rename dialog.
     SetUp();
@@ -348,11 +348,11 @@ TEST_F (WindowFixture, ClosingTheEditorDismissesAnOpenMenuOrDialogFirst)
     mouse::click (page->getButton (LibClass::renameButton), { 50, 17 });
     ASSERT_TRUE (page->isDialogShown());
     mouse::click (*page->getDialog(), { 500, 110 });
-    ASSERT_TRUE (pumpUntil ([&] { return modal.getNumModalComponents() > 0; }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return numShownMenusAndDialogs() > 0; }, 2000));
 
     editor.reset();
     pumpMessages (100);
-    EXPECT_EQ (modal.getNumModalComponents(), 0);
+    EXPECT_EQ (numShownMenusAndDialogs(), 0);
 }
 
 TEST_F (WindowFixture, TheKeyboardStripPlaysAndSwallowsTheDigits)

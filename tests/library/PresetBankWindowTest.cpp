@@ -7,6 +7,7 @@
 #include "pages/EditorPanel.h"
 #include "support/GuiHost.h"
 #include "support/MessagePump.h"
+#include "support/ShownDialogs.h"
 
 using namespace testing_support;
 using namespace library_test;
@@ -156,14 +157,13 @@ TEST_F (PresetWindowFixture, TheHostsProgramSelectionShowsInTheListEvenWhenScrol
 
 TEST_F (PresetWindowFixture, ClosingTheEditorDismissesAnOpenMenuOrDialogFirst)
 {
-    auto& modal = *juce::ModalComponentManager::getInstance();
 
     const auto closeAndCheck = [&]
     {
-        ASSERT_TRUE (pumpUntil ([&] { return modal.getNumModalComponents() > 0; }, 3000));
+        ASSERT_TRUE (pumpUntil ([&] { return numShownMenusAndDialogs() > 0; }, 3000));
         editor.reset();
         pumpMessages (100);
-        EXPECT_EQ (modal.getNumModalComponents(), 0);
+        EXPECT_EQ (numShownMenusAndDialogs(), 0);
     };
 
     // JUCE's own menu at LOAD.
@@ -171,7 +171,7 @@ TEST_F (PresetWindowFixture, ClosingTheEditorDismissesAnOpenMenuOrDialogFirst)
     EXPECT_TRUE (page().isMenuOpen());
     closeAndCheck();
 
-    // JUCE's own file dialogs: the page's and the list's.
+    // The file dialogs: the page's and the list's.
     SetUp();
     page().loadMenuChosen (PresetBankMenu::loadPresetFile);
     closeAndCheck();

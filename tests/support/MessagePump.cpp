@@ -1,4 +1,5 @@
 #include "support/MessagePump.h"
+#include <memory>
 
 namespace juce
 {
@@ -28,5 +29,12 @@ namespace testing_support
             if (! juce::dispatchNextMessageOnSystemQueue (true))
                 juce::Thread::sleep (1);
         }
+    }
+
+    void pumpPostedMessages()
+    {
+        auto reached = std::make_shared<bool> (false);
+        juce::MessageManager::callAsync ([reached] { *reached = true; });
+        pumpUntil ([reached] { return *reached; }, 60000);
     }
 }

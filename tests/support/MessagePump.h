@@ -12,4 +12,8 @@ namespace testing_support
 
     // Dispatches messages until condition holds or the time is up; returns the condition.
     bool pumpUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 5000);
+
+    // Dispatches every message posted so far (what a click or a change
+    // posted has run), and returns once a message posted now has run.
+    void pumpPostedMessages();
 }

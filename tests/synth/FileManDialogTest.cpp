@@ -3,6 +3,7 @@
 #include "synth/Bank_Program.h"
 #include "support/MessagePump.h"
 #include "support/ScriptedFileChooser.h"
+#include "support/ShownDialogs.h"
 #include "support/TestHome.h"
 #include <optional>
 
@@ -349,44 +350,135 @@ TEST_F (FileDialogs, BrowsingLoadsTheChosenProgramOrBankFile)
 
 TEST (JuceFileDialogs, AnswerThroughTheirCallbacksAndCloseWithTheirRunner)
 {
-    auto* modal = ModalComponentManager::getInstance();
-    auto topDialog = [modal] { return modal->getNumModalComponents() > 0 ? modal->getModalComponent (0) : nullptr; };
+    using testing_support::shownDialog;
+    ASSERT_TRUE (testing_support::freshSettingsFolder().createDirectory());
     auto runner = FileChooserRunner::createJuceRunner();
 
-    for (const auto& [button, yes] : { std::pair<int, bool> { 1, true }, { 0, false } })
+    for (const bool yes : { true, false })
     {
         std::optional<bool> answer;
         runner->askYesNo ("Save Mopho Program", "Replace it?", [&answer] (bool a) { answer = a; });
-        ASSERT_TRUE (testing_support::pumpUntil ([&] { return topDialog() != nullptr; }));
+        ASSERT_TRUE (testing_support::pumpUntil ([&] { return shownDialog<QuestionWindow>() != nullptr; }));
 
-        auto* question = dynamic_cast<AlertWindow*> (topDialog());
-        ASSERT_NE (question, nullptr);
+        auto* question = shownDialog<QuestionWindow>();
         EXPECT_EQ (question->getName(), "Save Mopho Program");
-        question->exitModalState (button);
+        (yes ? question->getYesButton() : question->getNoButton()).triggerClick();
 
         ASSERT_TRUE (testing_support::pumpUntil ([&] { return answer.has_value(); }));
         EXPECT_EQ (*answer, yes);
     }
 
-    // JUCE's own file dialog, dismissed.
-    std::optional<File> chosen;
-    runner->launch ("Load Single Mopho Program", FileMan::settingsFolder(), "*.m_p;*.syx", openFlags,
-                    [&chosen] (const File& f) { chosen = f; });
-    ASSERT_TRUE (testing_support::pumpUntil ([&] { return topDialog() != nullptr; }));
-    topDialog()->exitModalState (0);
-    ASSERT_TRUE (testing_support::pumpUntil ([&] { return chosen.has_value(); }));
-    EXPECT_EQ (*chosen, File());
+    // A file dialog: dismissed, then a file chosen.
+    const auto chosenFile = FileMan::settingsFolder().getChildFile ("chosen.m_p");
+    ASSERT_TRUE (chosenFile.replaceWithText ("a program"));
+
+    for (const auto& expected : { File(), chosenFile })
+    {
+        std::optional<File> chosen;
+        runner->launch ("Load Single Mopho Program", FileMan::settingsFolder(), "*.m_p;*.syx", openFlags,
+                        [&chosen] (const File& f) { chosen = f; });
+        ASSERT_TRUE (testing_support::pumpUntil ([&] { return shownDialog<FileDialogWindow>() != nullptr; }));
+
+        auto* dialog = shownDialog<FileDialogWindow>();
+        EXPECT_EQ (dialog->getName(), "Load Single Mopho Program");
+
+        if (expected == File())
+        {
+            dialog->getCancelButton().triggerClick();
+        }
+        else
+        {
+            dialog->getBrowser().setFileName (expected.getFileName());
+            dialog->getActionButton().triggerClick();
+        }
+
+        ASSERT_TRUE (testing_support::pumpUntil ([&] { return chosen.has_value(); }));
+        EXPECT_EQ (*chosen, expected);
+        EXPECT_EQ (shownDialog<FileDialogWindow>(), nullptr);
+    }
 
     // Dialogs still open when their runner goes are closed without calling back.
     bool called = false;
     runner->launch ("Load Single Mopho Program", FileMan::settingsFolder(), "*.m_p;*.syx", openFlags,
                     [&called] (const File&) { called = true; });
     runner->askYesNo ("Save Mopho Program", "Replace it?", [&called] (bool) { called = true; });
-    testing_support::pumpMessages (50);
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return testing_support::numShownMenusAndDialogs() == 2; }));
     runner.reset();
     testing_support::pumpMessages (50);
     EXPECT_FALSE (called);
-    EXPECT_EQ (modal->getNumModalComponents(), 0);
+    EXPECT_EQ (testing_support::numShownMenusAndDialogs(), 0);
+}
+
+// JUCE's own file dialog and question held JUCE's modal state, and JUCE's
+// VST2 wrapper puts off deleting an editor that its host closes while any
+// component of the module is modal, to a moment when that crashes the host.
+// Now none is modal: each shows in a window of its own in front of the
+// others (the librarian's among them), with the keyboard, until answered. A
+// save dialog asks before it overwrites an existing file: "Cancel" keeps the
+// dialog open, "Overwrite" chooses the file.
+TEST (JuceFileDialogs, NoLongerHoldTheModuleModal)
+{
+    using testing_support::shownDialog;
+    ASSERT_TRUE (testing_support::freshSettingsFolder().createDirectory());
+    auto runner = FileChooserRunner::createJuceRunner();
+
+    const auto existing = FileMan::settingsFolder().getChildFile ("existing.m_p");
+    ASSERT_TRUE (existing.replaceWithText ("a program"));
+
+    const auto expectShownInFront = [] (AnsweringWindow& window)
+    {
+        EXPECT_EQ (Component::getCurrentlyModalComponent(), nullptr);
+        EXPECT_TRUE (window.isAlwaysOnTop());
+        EXPECT_TRUE (testing_support::pumpUntil ([&] { return window.hasKeyboardFocus (true); }))
+            << window.getName() << " never took the keyboard";
+    };
+
+    std::optional<bool> answer;
+    runner->askYesNo ("Save Mopho Program", "Replace it?", [&answer] (bool a) { answer = a; });
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return shownDialog<QuestionWindow>() != nullptr; }));
+    expectShownInFront (*shownDialog<QuestionWindow>());
+    shownDialog<QuestionWindow>()->getNoButton().triggerClick();
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return answer.has_value(); }));
+
+    std::optional<File> chosen;
+    runner->launch ("Save Mopho Program", FileMan::settingsFolder().getChildFile ("Untitled"), "*.m_p;*.syx", saveFlags,
+                    [&chosen] (const File& f) { chosen = f; });
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return shownDialog<FileDialogWindow>() != nullptr; }));
+    auto& dialog = *shownDialog<FileDialogWindow>();
+    expectShownInFront (dialog);
+
+    for (const bool overwrite : { false, true })
+    {
+        SCOPED_TRACE (overwrite ? "Overwrite" : "Cancel");
+        dialog.getBrowser().setFileName (existing.getFileName());
+        dialog.getActionButton().triggerClick();
+        ASSERT_TRUE (testing_support::pumpUntil ([&] { return dialog.getOverwriteQuestion() != nullptr
+                                                              && dialog.getOverwriteQuestion()->isShowing(); }));
+        auto& question = *dialog.getOverwriteQuestion();
+        EXPECT_EQ (question.getName(), "File already exists");
+        expectShownInFront (question);
+
+        if (overwrite)
+        {
+            question.getYesButton().triggerClick();
+            ASSERT_TRUE (testing_support::pumpUntil ([&] { return chosen.has_value(); }));
+            EXPECT_FALSE (dialog.isShowing());
+            continue;
+        }
+
+        // The question's answer, and whatever it led to, has run once a
+        // message posted after it has.
+        question.getNoButton().triggerClick();
+        ASSERT_TRUE (testing_support::pumpUntil ([&] { return question.isAnswered(); }));
+        bool after = false;
+        MessageManager::callAsync ([&after] { after = true; });
+        ASSERT_TRUE (testing_support::pumpUntil ([&] { return after; }));
+        EXPECT_FALSE (chosen.has_value());
+        EXPECT_TRUE (dialog.isShowing());
+    }
+
+    EXPECT_EQ (*chosen, existing);
+    EXPECT_EQ (testing_support::numShownMenusAndDialogs(), 0);
 }
 
 // An overwrite question, answered either way, leaves the screen at once: the
@@ -394,29 +486,18 @@ TEST (JuceFileDialogs, AnswerThroughTheirCallbacksAndCloseWithTheirRunner)
 // also keep the keyboard from the editor.
 TEST (JuceFileDialogs, AnAnsweredQuestionNoLongerStaysOnTheScreen)
 {
+    using testing_support::shownDialog;
     auto runner = FileChooserRunner::createJuceRunner();
 
-    const auto shownQuestions = []
-    {
-        int shown = 0;
-        auto& desktop = Desktop::getInstance();
-
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (auto* question = dynamic_cast<AlertWindow*> (desktop.getComponent (i)))
-                if (question->isShowing())
-                    ++shown;
-
-        return shown;
-    };
-
-    for (const int button : { 1, 0 })
+    for (const bool yes : { true, false })
     {
         bool answered = false;
         runner->askYesNo ("Save Mopho Program", "Replace it?", [&answered] (bool) { answered = true; });
-        ASSERT_TRUE (testing_support::pumpUntil ([&] { return shownQuestions() == 1; }));
+        ASSERT_TRUE (testing_support::pumpUntil ([&] { return shownDialog<QuestionWindow>() != nullptr; }));
 
-        Component::getCurrentlyModalComponent()->exitModalState (button);
+        auto* question = shownDialog<QuestionWindow>();
+        (yes ? question->getYesButton() : question->getNoButton()).triggerClick();
         ASSERT_TRUE (testing_support::pumpUntil ([&] { return answered; }));
-        EXPECT_EQ (shownQuestions(), 0) << "answered with button " << button;
+        EXPECT_EQ (shownDialog<QuestionWindow>(), nullptr) << "answered " << (yes ? "yes" : "no");
     }
 }

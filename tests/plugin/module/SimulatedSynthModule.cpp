@@ -1,17 +1,24 @@
-// A VST2 module built exactly as Vantorel's (the same library inside JUCE's
-// VST2 wrapper), except that the plug-in's MIDI ports are virtual devices with
-// the simulated synthesizer on them, in place of the system's MIDI service.
-// A few exported functions let the test host act where a host cannot: the
-// editor's program selection and wheels (on the module's message thread), the
-// synthesizer's front panel, and reading what the synthesizer and the link
-// state hold. One plug-in instance at a time.
+// A module built exactly as Vantorel's (the same library inside JUCE's VST2
+// or VST3 wrapper), except that the plug-in's MIDI ports are virtual devices
+// with the simulated synthesizer on them, in place of the system's MIDI
+// service. A few exported functions let the test host act where a host
+// cannot: the editor's program selection and wheels (on the module's message
+// thread), the synthesizer's front panel, reading what the synthesizer and
+// the link state hold, and opening what a user opens in an editor. The first
+// plug-in instance has the synthesizer; others (for the tests of several
+// instances in one host) have no MIDI ports.
 
 #include "synth/RavlexAudioProcessor.h"
+#include "editor/MainComp.h"
+#include "editor/RavlexAudioProcessorEditor.h"
+#include "library/LibClass.h"
+#include "library/LibraryCodes.h"
 #include "pages/WheelCnt.h"
 #include "support/SimulatedSynth.h"
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -41,7 +48,9 @@ namespace
 
         VirtualMidiBackend devices;
         SimulatedSynth synth { devices, synthOutId, synthInId };
-        RavlexAudioProcessor* processor = nullptr;   // owned by JUCE's wrapper
+        RavlexAudioProcessor* processor = nullptr;   // the first instance; owned by JUCE's wrapper
+        std::vector<RavlexAudioProcessor*> instances;   // every instance made, in order
+        VirtualMidiBackend noDevices;   // the other instances'
         std::thread pass;   // an automation pass held on the output
     };
 
@@ -61,9 +70,15 @@ namespace
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    jassert (rig == nullptr);
+    if (rig != nullptr)
+    {
+        rig->instances.push_back (new RavlexAudioProcessor (rig->noDevices.share()));
+        return rig->instances.back();
+    }
+
     rig = std::make_unique<Rig>();
     rig->processor = new RavlexAudioProcessor (rig->devices.share());
+    rig->instances.push_back (rig->processor);
     linkState().selectInputPort (2);
     linkState().selectOutputPort (2);
     return rig->processor;
@@ -71,7 +86,7 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 
 #define SIMULATED_EXPORT extern "C" __attribute__ ((visibility ("default")))
 
-// After effClose: the devices and the synthesizer go.
+// After the last instance is closed: the devices and the synthesizer go.
 SIMULATED_EXPORT void simulatedRelease()
 {
     rig.reset();
@@ -172,4 +187,180 @@ SIMULATED_EXPORT int simulatedEditBufferIsSlot (int bank, int program)
             return 0;
 
     return 1;
+}
+
+//==============================================================================
+// What a user opens in an editor, by name: "about" (the about panel, as the
+// first opening shows it), "progress" (the progress bar of a receive of all
+// banks), "write" (the write dialog), "text" and "question" (the librarian's
+// text and question dialog), "menu" (the top bar's FILE menu), "file" (the
+// bank page's file dialog), "librarian" (its window) and "none" (only the
+// first opening's about panel closed). Each but "about" first closes that
+// panel, as the user's click does.
+namespace
+{
+    MainComp* mainCompOf (int instance)
+    {
+        if (rig == nullptr || ! isPositiveAndBelow (instance, (int) rig->instances.size()))
+            return nullptr;
+
+        auto* editor = dynamic_cast<RavlexAudioProcessorEditor*> (rig->instances[(size_t) instance]->getActiveEditor());
+        return editor != nullptr ? &editor->getMainComp() : nullptr;
+    }
+
+    LibClass* libraryPage (MainComp& main)
+    {
+        main.openLibrarian();
+        auto& content = main.getLibrarian()->getContent();
+        content.showLibraryPage();
+        return content.getLibraryPage();
+    }
+
+    template <typename Type>
+    Type* findInside (Component& parent)
+    {
+        if (auto* found = dynamic_cast<Type*> (&parent))
+            return found;
+
+        for (auto* child : parent.getChildren())
+            if (auto* found = findInside<Type> (*child))
+                return found;
+
+        return nullptr;
+    }
+
+    Button* findButton (Component& parent, const String& text)
+    {
+        if (auto* button = dynamic_cast<Button*> (&parent); button != nullptr && button->getButtonText() == text)
+            return button;
+
+        for (auto* child : parent.getChildren())
+            if (auto* found = findButton (*child, text))
+                return found;
+
+        return nullptr;
+    }
+
+    // A window of the module's own on the screen that matches.
+    Component* shownWindow (const std::function<bool (Component&)>& matches)
+    {
+        auto& desktop = Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* window = desktop.getComponent (i); window != nullptr && window->isShowing() && matches (*window))
+                return window;
+
+        return nullptr;
+    }
+
+    Component* shownFileDialog()
+    {
+        return shownWindow ([] (Component& w) { return findInside<FileBrowserComponent> (w) != nullptr; });
+    }
+
+    bool isShown (const Component* c)   { return c != nullptr && c->isShowing(); }
+
+    const String overwriteDialogTitle = "Save Mopho Program Bank";
+    const String overwrittenName = "Close Test";
+
+    bool open (MainComp& main, const String& what)
+    {
+        if (what == "about")
+            return main.getAboutPanel() != nullptr;
+
+        if (main.aboutShown)
+            main.showAboutPanel (false, 0);
+
+        if (what == "progress")         main.startTransfer (TransferMode::receiveAllBanks, 0);
+        else if (what == "write")       main.showWriteDialog (true);
+        else if (what == "menu")        main.showFileMenu();
+        else if (what == "file")        main.loadBankFromSysexFile (0, {});
+        else if (what == "librarian")   main.openLibrarian();
+        else if (what == "text")        libraryPage (main)->askText ("Program name:", overwrittenName, 0, "CANCEL", "OK", LibraryQuestion::add);
+        else if (what == "question")    libraryPage (main)->askQuestion ("Delete " + overwrittenName + " ?", "CANCEL", "OK", {}, LibraryQuestion::remove, 0);
+        else if (what == "overwrite")
+        {
+            // The save dialog of bank A, answered below with a name whose
+            // file with the bank extension exists: the question follows.
+            FileMan::settingsFolder().getChildFile (overwrittenName + ".m_b").replaceWithText ("a bank");
+            main.saveBankToFile (0);
+        }
+        else if (what != "none")        return false;
+
+        return true;
+    }
+
+    bool showing (MainComp& main, const String& what)
+    {
+        if (what == "none")         return ! main.aboutShown;
+        if (what == "about")        return isShown (main.getAboutPanel());
+        if (what == "progress")     return isShown (main.getProgressOverlay());
+        if (what == "write")        return isShown (main.getWriteDialog());
+        if (what == "librarian")    return isShown (main.getLibrarian());
+        if (what == "file")         return shownFileDialog() != nullptr;
+
+        if (what == "menu")
+            return shownWindow ([] (Component& w) { return String (typeid (w).name()).contains ("MenuWindow"); }) != nullptr;
+
+        if (what == "text" || what == "question")
+        {
+            auto* page = main.getLibrarian() != nullptr ? main.getLibrarian()->getContent().getLibraryPage() : nullptr;
+            return page != nullptr && page->isDialogShown() && isShown (page->getDialog());
+        }
+
+        if (what == "overwrite")
+        {
+            // The question: a window of the dialog's title without a file list.
+            if (shownWindow ([] (Component& w) { return w.getName() == overwriteDialogTitle
+                                                        && findInside<FileBrowserComponent> (w) == nullptr; }) != nullptr)
+                return true;
+
+            // The save dialog: the name typed and "Save" pressed, once.
+            static Component::SafePointer<Component> answered;
+
+            if (auto* dialog = shownFileDialog(); dialog != nullptr && answered.getComponent() != dialog)
+                if (auto* save = findButton (*dialog, "Save"))
+                {
+                    answered = dialog;
+                    findInside<FileBrowserComponent> (*dialog)->setFileName (overwrittenName);
+                    save->triggerClick();
+                }
+
+            return false;
+        }
+
+        return false;
+    }
+
+    // 1 when question answers true for the instance's editor, on the
+    // module's message thread; 0 without an editor.
+    int askEditor (int instance, const std::function<bool (MainComp&)>& question)
+    {
+        bool answer = false;
+        onMessageThread ([&]
+        {
+            if (auto* main = mainCompOf (instance))
+                answer = question (*main);
+        });
+        return answer ? 1 : 0;
+    }
+}
+
+// Whether the instance has an editor now.
+SIMULATED_EXPORT int simulatedEditorOpen (int instance)
+{
+    return mainCompOf (instance) != nullptr ? 1 : 0;
+}
+
+// Opens what a user opens in the instance's editor (names above), on the
+// module's message thread: 1 when it was asked for, 0 without an editor.
+SIMULATED_EXPORT int simulatedOpen (int instance, const char* what)
+{
+    return askEditor (instance, [what] (MainComp& main) { return open (main, what); });
+}
+
+// Whether it shows now (asked on every turn of the host's loop, which shows it).
+SIMULATED_EXPORT int simulatedShowing (int instance, const char* what)
+{
+    return askEditor (instance, [what] (MainComp& main) { return showing (main, what); });
 }

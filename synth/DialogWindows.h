@@ -1,0 +1,118 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
+#include <memory>
+
+// The windows of the plug-in's own file dialogs and questions. Each is a
+// window on the desktop, in front of the others (the librarian's among
+// them), that takes the keyboard when shown and answers once: on the message
+// loop after the user's choice, with the window already hidden, and never
+// after the window is deleted (deleting it closes it without an answer). None
+// holds a component modal: a host may close the editor whose menu opened one
+// at any moment, and the editor is deleted then and there (JUCE's plug-in
+// wrappers put off deleting an editor while any component of the module is
+// modal).
+class AnsweringWindow : public juce::DocumentWindow
+{
+public:
+    ~AnsweringWindow() override;
+
+    // Centred on the screen at the given size, in front, with the keyboard.
+    void showCentred (int width, int height);
+
+    bool isAnswered() const noexcept   { return answered; }
+
+protected:
+    explicit AnsweringWindow (const juce::String& title);
+
+    // Hides the window; answer runs on the message loop unless the window
+    // is deleted first. Only the first answer counts.
+    void answerLater (std::function<void()> answer);
+
+    // The title bar's close button and the escape key.
+    virtual void dismiss() = 0;
+
+private:
+    void closeButtonPressed() override   { dismiss(); }
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    bool answered = false;
+
+    JUCE_DECLARE_NON_COPYABLE (AnsweringWindow)
+};
+
+// A question with two answers: the message and the buttons yesText (also the
+// return key) and noText (also the escape key and the close button).
+class QuestionWindow : public AnsweringWindow
+{
+public:
+    QuestionWindow (const juce::String& title, const juce::String& message,
+                    const juce::String& yesText, const juce::String& noText,
+                    std::function<void (bool yes)> answer);
+    ~QuestionWindow() override;
+
+    void show();
+
+    juce::Button& getYesButton() noexcept   { return yesButton; }
+    juce::Button& getNoButton() noexcept    { return noButton; }
+
+private:
+    void dismiss() override   { answerWith (false); }
+    void answerWith (bool yes);
+
+    const juce::String message;
+    juce::TextButton yesButton, noButton;
+    std::function<void (bool)> onAnswer;
+
+    struct Content;
+    std::unique_ptr<Content> content;
+
+    JUCE_DECLARE_NON_COPYABLE (QuestionWindow)
+};
+
+// A file dialog: JUCE's file browser (browserFlags are FileBrowserComponent flags,
+// filter the patterns separated by ";") with its action button ("Open" or
+// "Save", also the return key and a double click on a file) and "Cancel"
+// (also the escape key and the close button). In save mode with
+// warnAboutOverwriting, an existing file is chosen only after a question.
+// The answer is the chosen file, or File() when dismissed.
+class FileDialogWindow : public AnsweringWindow,
+                         private juce::FileBrowserListener
+{
+public:
+    FileDialogWindow (const juce::String& title, const juce::File& startFile, const juce::String& filter,
+                      int browserFlags, std::function<void (const juce::File&)> answer);
+    ~FileDialogWindow() override;
+
+    void show();
+
+    juce::FileBrowserComponent& getBrowser() noexcept   { return browser; }
+    juce::Button& getActionButton() noexcept            { return actionButton; }
+    juce::Button& getCancelButton() noexcept            { return cancelButton; }
+
+    // The overwrite question while it is asked, else null.
+    QuestionWindow* getOverwriteQuestion() const noexcept   { return overwriteQuestion.get(); }
+
+private:
+    void act();
+    void answerWith (const juce::File& file);
+    void dismiss() override   { answerWith ({}); }
+
+    void selectionChanged() override;
+    void fileClicked (const juce::File&, const juce::MouseEvent&) override {}
+    void fileDoubleClicked (const juce::File&) override;
+    void browserRootChanged (const juce::File&) override {}
+
+    const bool warnAboutOverwriting;
+    juce::WildcardFileFilter filter;
+    juce::FileBrowserComponent browser;
+    juce::TextButton actionButton, cancelButton;
+    std::unique_ptr<QuestionWindow> overwriteQuestion;
+    std::function<void (const juce::File&)> onAnswer;
+
+    struct Content;
+    std::unique_ptr<Content> content;
+
+    JUCE_DECLARE_NON_COPYABLE (FileDialogWindow)
+};
