@@ -23,14 +23,25 @@ TEST (RealXInput, AClickInTheEditorNoLongerPollsTheXServer)
         Keys()   { setWantsKeyboardFocus (true); }
     };
 
+    // The mouse-ups the area has heard: a click has been handled.
+    struct Clicks : juce::MouseListener
+    {
+        void mouseUp (const juce::MouseEvent&) override   { ++handled; }
+        int handled = 0;
+    };
+
     juce::Component area;
     Keys keys;
+    Clicks clicks;
     area.addAndMakeVisible (keys);
     keys.setBounds (0, 0, 10, 10);
-    ClickGivesKeys clicks (area, [&] { return &keys; });
+    area.addMouseListener (&clicks, true);
+    ClickGivesKeys clickGivesKeys (area, [&] { return &keys; });
 
-    // As an editor opens: the X connection's hooks are set.
+    // As an editor opens: the X connection's hooks are set, and what JUCE's
+    // own round trips leave in Xlib's queue is handed on to it.
     NativeWindows::keepXErrorsFromHost();
+    const NativeWindows::QueuedEventsCheck queuedEventsCheck;
     area.setBounds (300, 300, 400, 300);
     area.addToDesktop (0);
     area.setVisible (true);
@@ -39,17 +50,18 @@ TEST (RealXInput, AClickInTheEditorNoLongerPollsTheXServer)
     auto* display = juce::XWindowSystem::getInstance()->getDisplay();
     const auto centre = area.getScreenBounds().getCentre();
 
-    // The first click takes the keys; the second is counted.
+    // The first click takes the keys; the second is counted, from its press
+    // until 700 ms after it was handled (the looks polled for 600 ms).
     ASSERT_TRUE (real_input::clickAt (centre));
-    ASSERT_TRUE (pumpUntil ([&] { return keys.hasKeyboardFocus (false); }));
-    pumpMessages (700);
+    ASSERT_TRUE (pumpUntil ([&] { return keys.hasKeyboardFocus (false) && clicks.handled == 1; }));
 
     const auto countFrom = [display] { juce::XWindowSystemUtilities::ScopedXLock xLock; return XNextRequest (display); };
     const auto before = countFrom();
     ASSERT_TRUE (real_input::clickAt (centre));
-    ASSERT_TRUE (pumpUntil ([&] { return keys.hasKeyboardFocus (false); }));
+    ASSERT_TRUE (pumpUntil ([&] { return clicks.handled == 2; }));
     pumpMessages (700);
     const auto sent = countFrom() - before;
+    area.removeMouseListener (&clicks);
 
     EXPECT_LE (sent, 30u) << "one click cost " << sent << " X requests";
 }
