@@ -492,51 +492,60 @@ TEST_F (RawHostedEditor, SizesAtFractionalContentScalesNoLongerStayOffThePagesPr
 // than a pixel of the editor's smaller in each direction. The editor kept the
 // rounded-up size: the view ended a host pixel larger than the window, with no
 // request made.
-TEST_F (RawHostedEditor, ViewNoLongerEndsLargerThanTheWindowAtFractionalContentScales)
+// (One test for each scale: the sweep at every scale took past 100 s under TSan.)
+namespace
 {
-    for (const float scale : { 1.25f, 1.5f, 1.75f, 2.0f })
-    {
-        SCOPED_TRACE ("content scale " + juce::String (scale));
-        EditorHost host (instance, ViewResizing::windowWithMinimum, scale);
-        ASSERT_TRUE (host.usable());
-        ASSERT_TRUE (opened (host));
+    struct RawHostedEditorAtScale : RawHostedEditor,
+                                    ::testing::WithParamInterface<float> {};
+}
 
-        int sizes = 0, wrong = 0, larger = 0;
-        juce::String examples;
+INSTANTIATE_TEST_SUITE_P (ContentScales, RawHostedEditorAtScale, ::testing::Values (1.25f, 1.5f, 1.75f, 2.0f),
+                          [] (const ::testing::TestParamInfo<float>& info)
+                          { return std::to_string (juce::roundToInt (info.param * 100.0f)); });
 
-        // Every 37th width between the editor's smallest and largest: the
-        // step shares no factor with the scales' fractions, so the widths
-        // leave every remainder by the scale.
-        for (int w = (int) std::ceil (452.0f * scale); (float) w <= 1377.0f * scale; w += 37)
-            for (const int moreHeight : { -1, 0, 1 })
+TEST_P (RawHostedEditorAtScale, ViewNoLongerEndsLargerThanTheWindowAtFractionalContentScales)
+{
+    const float scale = GetParam();
+
+    EditorHost host (instance, ViewResizing::windowWithMinimum, scale);
+    ASSERT_TRUE (host.usable());
+    ASSERT_TRUE (opened (host));
+
+    int sizes = 0, wrong = 0, larger = 0;
+    juce::String examples;
+
+    // Every 37th width between the editor's smallest and largest: the
+    // step shares no factor with the scales' fractions, so the widths
+    // leave every remainder by the scale.
+    for (int w = (int) std::ceil (452.0f * scale); (float) w <= 1377.0f * scale; w += 37)
+        for (const int moreHeight : { -1, 0, 1 })
+        {
+            const juce::Point<int> given (w, juce::roundToInt (w * 700.0 / 1148.0) + moreHeight);
+            const auto askedBefore = host.getRequests().size();
+            host.give (given);
+            const bool idle = host.runUntilIdle (5000);
+
+            // The window the host ends with: the one given, or the one asked for.
+            const auto view = host.viewSize(), window = host.getWindow().getSize();
+            const auto asked = host.getRequests().size() - askedBefore;
+
+            const bool fits = view.x <= window.x && view.y <= window.y;
+            const bool largest = (float) (window.x - view.x) < scale && (float) (window.y - view.y) < scale;
+            const bool proportional = std::abs ((float) view.y - (float) view.x * 700.0f / 1148.0f) <= scale + 1.0f;
+
+            ++sizes;
+            larger += fits ? 0 : 1;
+
+            if (! (idle && fits && largest && proportional && asked <= 1))
             {
-                const juce::Point<int> given (w, juce::roundToInt (w * 700.0 / 1148.0) + moreHeight);
-                const auto askedBefore = host.getRequests().size();
-                host.give (given);
-                const bool idle = host.runUntilIdle (5000);
-
-                // The window the host ends with: the one given, or the one asked for.
-                const auto view = host.viewSize(), window = host.getWindow().getSize();
-                const auto asked = host.getRequests().size() - askedBefore;
-
-                const bool fits = view.x <= window.x && view.y <= window.y;
-                const bool largest = (float) (window.x - view.x) < scale && (float) (window.y - view.y) < scale;
-                const bool proportional = std::abs ((float) view.y - (float) view.x * 700.0f / 1148.0f) <= scale + 1.0f;
-
-                ++sizes;
-                larger += fits ? 0 : 1;
-
-                if (! (idle && fits && largest && proportional && asked <= 1))
-                {
-                    if (++wrong <= 8)
-                        examples << "given " << str (given) << ": view " << str (view) << ", window " << str (window)
-                                 << ", " << (int) asked << " asked" << (idle ? "" : ", not idle") << "; ";
-                }
+                if (++wrong <= 8)
+                    examples << "given " << str (given) << ": view " << str (view) << ", window " << str (window)
+                             << ", " << (int) asked << " asked" << (idle ? "" : ", not idle") << "; ";
             }
+        }
 
-        EXPECT_EQ (wrong, 0) << wrong << " of " << sizes << " sizes (" << larger << " with the view larger than the window): "
-                             << examples;
-    }
+    EXPECT_EQ (wrong, 0) << wrong << " of " << sizes << " sizes (" << larger << " with the view larger than the window): "
+                         << examples;
 }
 
 // Hosts that answer the editor's requests with windows of their own: one
