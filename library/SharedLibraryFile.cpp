@@ -448,14 +448,14 @@ bool SharedLibraryFile::readRecords (MemoryBlock& records)
 bool SharedLibraryFile::read (MemoryBlock& records)
 {
     const bool exists = readRecords (records);
-    base = records;
+    base = MemoryBlock (records);   // copied whole (an empty block too)
     return exists;
 }
 
 bool SharedLibraryFile::peek (MemoryBlock& records)
 {
     const bool exists = readRecords (records);
-    peeked = records;
+    peeked.emplace (records);
     return exists;
 }
 
