@@ -67,7 +67,7 @@ namespace
         // host's values tell the plug-in's own texts, and nothing moved for a while.
         void settle (AudioPluginInstance& instance, LaneWatcher* watcher = nullptr)
         {
-            testing_support::pumpUntil ([&] { return staleTexts (instance).isEmpty(); }, 3000);
+            testing_support::pumpUntil ([&] { return staleTexts (instance).isEmpty(); }, 20000);   // TSan on a busy machine: past 3 s
             auto quietSince = Time::getMillisecondCounter();
 
             testing_support::pumpUntil ([&]
