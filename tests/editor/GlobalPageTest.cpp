@@ -342,9 +342,7 @@ TEST (GlobalPageInEditor, AGlobalChangedOnTheSynthesizerRepaintsItsControl)
     // repaints the whole panel), before the repaints are recorded.
     ASSERT_TRUE (rig.synth->waitUntilIdle());
     ASSERT_TRUE (rig.waitUntilOnline());
-    auto routed = std::make_shared<bool> (false);
-    juce::MessageManager::callAsync ([routed] { *routed = true; });
-    ASSERT_TRUE (pumpUntil ([routed] { return *routed; }));
+    pumpPostedMessages();
 
     auto& editor = rig.window->editor();
     auto& clock = *page.getGlobalPanel()->getControl (3);
