@@ -6,7 +6,7 @@ using namespace juce;
 
 MainComp::MainComp (RavlexAudioProcessor& processorToUse)
     : processor (&processorToUse),
-      fileMan (processorToUse.getState().getFileChooserRunner())
+      fileMan (processorToUse.getState().getFileChooserRunner(), this)
 {
     auto& state = getState();
 

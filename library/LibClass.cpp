@@ -33,7 +33,7 @@ namespace
 
 LibClass::LibClass (RavlexAudioProcessor& processorToUse)
     : processor (&processorToUse),
-      files (std::make_unique<FileMan> (processorToUse.getState().getFileChooserRunner())),
+      files (std::make_unique<FileMan> (processorToUse.getState().getFileChooserRunner(), this)),
       defaultLibrary (LibraryFile::defaultLibraryFile())
 {
     auto& state = processor->getState();

@@ -35,7 +35,7 @@ namespace
 Plugin_Bank::Plugin_Bank (RavlexAudioProcessor& processorToUse)
     : processor (&processorToUse),
       presetList (processorToUse),
-      files (std::make_unique<FileMan> (processorToUse.getState().getFileChooserRunner()))
+      files (std::make_unique<FileMan> (processorToUse.getState().getFileChooserRunner(), this))
 {
     addChildComponent (presetList);
     presetList.addListener (this);

@@ -10,7 +10,7 @@ using namespace juce;
 
 Plugin_File::Plugin_File (RavlexAudioProcessor& processorToUse)
     : processor (&processorToUse),
-      files (std::make_unique<FileMan> (processorToUse.getState().getFileChooserRunner()))
+      files (std::make_unique<FileMan> (processorToUse.getState().getFileChooserRunner(), this))
 {
     setOpaque (true);
     setWantsKeyboardFocus (true);
@@ -29,7 +29,7 @@ Plugin_File::~Plugin_File()
 
 void Plugin_File::closeFileDialogs()
 {
-    files = std::make_unique<FileMan> (processor->getState().getFileChooserRunner());
+    files = std::make_unique<FileMan> (processor->getState().getFileChooserRunner(), this);
 }
 
 //==============================================================================

@@ -24,7 +24,7 @@ namespace
 }
 
 QelFile::QelFile (FileChooserRunner* runner)
-    : chooserRunner (runner), files (std::make_unique<FileMan> (runner))
+    : chooserRunner (runner), files (std::make_unique<FileMan> (runner, this))
 {
     setOpaque (true);
     setWantsKeyboardFocus (true);
@@ -40,7 +40,7 @@ QelFile::~QelFile()
 
 void QelFile::closeFileDialogs()
 {
-    files = std::make_unique<FileMan> (chooserRunner);
+    files = std::make_unique<FileMan> (chooserRunner, this);
 }
 
 //==============================================================================

@@ -8,6 +8,10 @@
 // Both always answer asynchronously on the message thread. The product uses
 // windows of its own built from JUCE's file browser (DialogWindows.h), which
 // hold no component modal; tests install a runner that answers from a script.
+//
+// owner is the plug-in's component that asks (the editor's main component, a
+// page of the librarian): the dialog belongs to the window that holds it. It
+// may be null (nothing of the plug-in's asks, as in some tests).
 class FileChooserRunner
 {
 public:
@@ -16,18 +20,20 @@ public:
     // Shows a file dialog. flags are FileBrowserComponent flags; filter holds
     // the patterns separated by ";". result gets the chosen file, or File()
     // when the dialog was dismissed.
-    virtual void launch (const juce::String& title,
+    virtual void launch (juce::Component* owner,
+                         const juce::String& title,
                          const juce::File& startFile,
                          const juce::String& filter,
                          int flags,
                          std::function<void (const juce::File&)> result) = 0;
 
     // Asks a question with the answers "Yes" and "No"; answer gets true for yes.
-    virtual void askYesNo (const juce::String& title,
+    virtual void askYesNo (juce::Component* owner,
+                           const juce::String& title,
                            const juce::String& message,
                            std::function<void (bool)> answer) = 0;
 
-    // The plug-in's own dialog windows. A dialog still open when the runner
-    // is deleted is closed without calling back.
-    static std::unique_ptr<FileChooserRunner> createJuceRunner();
+    // The product's dialogs on this platform. A dialog still open when the
+    // runner is deleted is closed without calling back.
+    static std::unique_ptr<FileChooserRunner> createForPlatform();
 };

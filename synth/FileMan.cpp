@@ -44,17 +44,17 @@ namespace
     // The plug-in's own dialog windows (DialogWindows.h), one file dialog and
     // one question at a time: a new one replaces the one before, also from
     // inside that one's answer (which runs on its own on the message loop).
-    class JuceFileChooserRunner : public FileChooserRunner
+    class DialogWindowsRunner : public FileChooserRunner
     {
     public:
-        void launch (const String& title, const File& startFile, const String& filter, int flags,
+        void launch (Component*, const String& title, const File& startFile, const String& filter, int flags,
                      std::function<void (const File&)> result) override
         {
             dialog = std::make_unique<FileDialogWindow> (title, startFile, filter, flags, std::move (result));
             dialog->show();
         }
 
-        void askYesNo (const String& title, const String& message, std::function<void (bool)> answer) override
+        void askYesNo (Component*, const String& title, const String& message, std::function<void (bool)> answer) override
         {
             question = std::make_unique<QuestionWindow> (title, message, "Yes", "No", std::move (answer));
             question->show();
@@ -66,14 +66,14 @@ namespace
     };
 }
 
-std::unique_ptr<FileChooserRunner> FileChooserRunner::createJuceRunner()
+std::unique_ptr<FileChooserRunner> FileChooserRunner::createForPlatform()
 {
-    return std::make_unique<JuceFileChooserRunner>();
+    return std::make_unique<DialogWindowsRunner>();
 }
 
 //==============================================================================
-FileMan::FileMan (FileChooserRunner* runner)
-    : chooserRunner (runner)
+FileMan::FileMan (FileChooserRunner* runner, Component* ownerComponent)
+    : owner (ownerComponent), chooserRunner (runner)
 {
 }
 
@@ -157,10 +157,10 @@ FileChooserRunner& FileMan::getRunner()
     if (chooserRunner != nullptr)
         return *chooserRunner;
 
-    if (juceRunner == nullptr)
-        juceRunner = FileChooserRunner::createJuceRunner();
+    if (platformRunner == nullptr)
+        platformRunner = FileChooserRunner::createForPlatform();
 
-    return *juceRunner;
+    return *platformRunner;
 }
 
 String FileMan::applySaveExtension (const String& path, const StringArray& patterns)
@@ -314,7 +314,7 @@ void FileMan::browse (int mode, int type, const String& suggestedName, std::func
 
     if (mode == openMode)
     {
-        getRunner().launch (title, folder, getFilter(),
+        getRunner().launch (owner.getComponent(), title, folder, getFilter(),
                             FileBrowserComponent::openMode | FileBrowserComponent::canSelectFiles,
                             [safeThis, done] (const File& result)
                             {
@@ -334,7 +334,7 @@ void FileMan::browse (int mode, int type, const String& suggestedName, std::func
     const auto fileName = legalFileName (suggestedName);
     const auto startFile = fileName.isEmpty() ? folder : folder.getChildFile (fileName);
 
-    getRunner().launch (title, startFile, getFilter(),
+    getRunner().launch (owner.getComponent(), title, startFile, getFilter(),
                         FileBrowserComponent::saveMode | FileBrowserComponent::canSelectFiles
                             | FileBrowserComponent::warnAboutOverwriting,
                         [safeThis, done] (const File& result)
@@ -365,7 +365,7 @@ void FileMan::finishSave (const File& result, std::function<void (bool)> done)
                              "Do you want to replace it?";
         const auto desktopBefore = desktopWindows();
 
-        getRunner().askYesNo (title, message, [safeThis, path, done] (bool yes)
+        getRunner().askYesNo (owner.getComponent(), title, message, [safeThis, path, done] (bool yes)
         {
             if (safeThis == nullptr)
                 return;

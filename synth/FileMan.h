@@ -39,8 +39,10 @@ public:
         virtual void giveKeysBackAfterDialog (juce::Component& hadThem, juce::Component* dialogWindow) = 0;
     };
 
-    // runner: where dialogs and questions are shown; null means the plug-in's own windows.
-    explicit FileMan (FileChooserRunner* runner = nullptr);
+    // runner: where dialogs and questions are shown; null means the product's
+    // dialogs. owner: the plug-in's component whose window the dialogs belong
+    // to (null for none).
+    explicit FileMan (FileChooserRunner* runner = nullptr, juce::Component* owner = nullptr);
     ~FileMan() override;
 
     //==============================================================================
@@ -140,8 +142,9 @@ private:
     ByteArray fileData;
     std::unique_ptr<DSI_Program> program;
 
+    juce::Component::SafePointer<juce::Component> owner;
     FileChooserRunner* chooserRunner = nullptr;
-    std::unique_ptr<FileChooserRunner> juceRunner;
+    std::unique_ptr<FileChooserRunner> platformRunner;
     bool dialogRunning = false;
     juce::Component::SafePointer<juce::Component> focusBeforeDialog, keyboardHome, dialogWindow;
     bool keysGivenBack = true;

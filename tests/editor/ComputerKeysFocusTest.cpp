@@ -378,17 +378,17 @@ TEST (RealXInput, ComputerKeysNoLongerTakenBackAfterADialogFromAWindowTheUserCho
     // plug-in hears that the dialog ended.
     struct MovingFocusAsTheDialogGoes : FileChooserRunner
     {
-        void launch (const juce::String& title, const juce::File& startFile, const juce::String& filter, int flags,
-                     std::function<void (const juce::File&)> result) override
+        void launch (juce::Component* owner, const juce::String& title, const juce::File& startFile,
+                     const juce::String& filter, int flags, std::function<void (const juce::File&)> result) override
         {
-            script.launch (title, startFile, filter, flags, [this, result] (const juce::File& file)
+            script.launch (owner, title, startFile, filter, flags, [this, result] (const juce::File& file)
             {
                 windowManagersMove();
                 result (file);
             });
         }
 
-        void askYesNo (const juce::String&, const juce::String&, std::function<void (bool)> answer) override
+        void askYesNo (juce::Component*, const juce::String&, const juce::String&, std::function<void (bool)> answer) override
         {
             answer (false);
         }

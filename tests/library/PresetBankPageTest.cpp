@@ -580,9 +580,9 @@ TEST_F (PresetPageFixture, ButtonsOtherThanDoneWaitWhileAFileDialogIsOpen)
     // No scripted answer yet: the dialog stays open until one is given.
     struct HeldChooser : FileChooserRunner
     {
-        void launch (const juce::String&, const juce::File&, const juce::String&, int,
+        void launch (juce::Component*, const juce::String&, const juce::File&, const juce::String&, int,
                      std::function<void (const juce::File&)> r) override   { result = std::move (r); }
-        void askYesNo (const juce::String&, const juce::String&, std::function<void (bool)>) override {}
+        void askYesNo (juce::Component*, const juce::String&, const juce::String&, std::function<void (bool)>) override {}
         std::function<void (const juce::File&)> result;
     } held;
 

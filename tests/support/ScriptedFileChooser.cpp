@@ -1,9 +1,9 @@
 #include "support/ScriptedFileChooser.h"
 
-void ScriptedFileChooser::launch (const juce::String& title, const juce::File& startFile, const juce::String& filter,
-                                  int flags, std::function<void (const juce::File&)> result)
+void ScriptedFileChooser::launch (juce::Component* owner, const juce::String& title, const juce::File& startFile,
+                                  const juce::String& filter, int flags, std::function<void (const juce::File&)> result)
 {
-    dialogs.push_back ({ title, startFile, filter, flags });
+    dialogs.push_back ({ owner, title, startFile, filter, flags });
 
     juce::File chosen;
 
@@ -20,10 +20,10 @@ void ScriptedFileChooser::launch (const juce::String& title, const juce::File& s
     });
 }
 
-void ScriptedFileChooser::askYesNo (const juce::String& title, const juce::String& message,
+void ScriptedFileChooser::askYesNo (juce::Component* owner, const juce::String& title, const juce::String& message,
                                     std::function<void (bool)> answer)
 {
-    questions.push_back ({ title, message });
+    questions.push_back ({ owner, title, message });
 
     bool yes = false;
 

@@ -13,6 +13,7 @@ class ScriptedFileChooser : public FileChooserRunner
 public:
     struct Dialog
     {
+        juce::Component* owner = nullptr;
         juce::String title;
         juce::File startFile;
         juce::String filter;
@@ -21,13 +22,14 @@ public:
 
     struct Question
     {
+        juce::Component* owner = nullptr;
         juce::String title;
         juce::String message;
     };
 
-    void launch (const juce::String& title, const juce::File& startFile, const juce::String& filter,
-                 int flags, std::function<void (const juce::File&)> result) override;
-    void askYesNo (const juce::String& title, const juce::String& message,
+    void launch (juce::Component* owner, const juce::String& title, const juce::File& startFile,
+                 const juce::String& filter, int flags, std::function<void (const juce::File&)> result) override;
+    void askYesNo (juce::Component* owner, const juce::String& title, const juce::String& message,
                    std::function<void (bool)> answer) override;
 
     // The next dialog chooses this file; dismissNext makes it return nothing.

@@ -352,12 +352,12 @@ TEST (JuceFileDialogs, AnswerThroughTheirCallbacksAndCloseWithTheirRunner)
 {
     using testing_support::shownDialog;
     ASSERT_TRUE (testing_support::freshSettingsFolder().createDirectory());
-    auto runner = FileChooserRunner::createJuceRunner();
+    auto runner = FileChooserRunner::createForPlatform();
 
     for (const bool yes : { true, false })
     {
         std::optional<bool> answer;
-        runner->askYesNo ("Save Mopho Program", "Replace it?", [&answer] (bool a) { answer = a; });
+        runner->askYesNo (nullptr, "Save Mopho Program", "Replace it?", [&answer] (bool a) { answer = a; });
         ASSERT_TRUE (testing_support::pumpUntil ([&] { return shownDialog<QuestionWindow>() != nullptr; }));
 
         auto* question = shownDialog<QuestionWindow>();
@@ -375,7 +375,7 @@ TEST (JuceFileDialogs, AnswerThroughTheirCallbacksAndCloseWithTheirRunner)
     for (const auto& expected : { File(), chosenFile })
     {
         std::optional<File> chosen;
-        runner->launch ("Load Single Mopho Program", FileMan::settingsFolder(), "*.m_p;*.syx", openFlags,
+        runner->launch (nullptr, "Load Single Mopho Program", FileMan::settingsFolder(), "*.m_p;*.syx", openFlags,
                         [&chosen] (const File& f) { chosen = f; });
         ASSERT_TRUE (testing_support::pumpUntil ([&] { return shownDialog<FileDialogWindow>() != nullptr; }));
 
@@ -399,9 +399,9 @@ TEST (JuceFileDialogs, AnswerThroughTheirCallbacksAndCloseWithTheirRunner)
 
     // Dialogs still open when their runner goes are closed without calling back.
     bool called = false;
-    runner->launch ("Load Single Mopho Program", FileMan::settingsFolder(), "*.m_p;*.syx", openFlags,
+    runner->launch (nullptr, "Load Single Mopho Program", FileMan::settingsFolder(), "*.m_p;*.syx", openFlags,
                     [&called] (const File&) { called = true; });
-    runner->askYesNo ("Save Mopho Program", "Replace it?", [&called] (bool) { called = true; });
+    runner->askYesNo (nullptr, "Save Mopho Program", "Replace it?", [&called] (bool) { called = true; });
     ASSERT_TRUE (testing_support::pumpUntil ([&] { return testing_support::numShownMenusAndDialogs() == 2; }));
     runner.reset();
     testing_support::pumpMessages (50);
@@ -420,7 +420,7 @@ TEST (JuceFileDialogs, NoLongerHoldTheModuleModal)
 {
     using testing_support::shownDialog;
     ASSERT_TRUE (testing_support::freshSettingsFolder().createDirectory());
-    auto runner = FileChooserRunner::createJuceRunner();
+    auto runner = FileChooserRunner::createForPlatform();
 
     const auto existing = FileMan::settingsFolder().getChildFile ("existing.m_p");
     ASSERT_TRUE (existing.replaceWithText ("a program"));
@@ -434,14 +434,14 @@ TEST (JuceFileDialogs, NoLongerHoldTheModuleModal)
     };
 
     std::optional<bool> answer;
-    runner->askYesNo ("Save Mopho Program", "Replace it?", [&answer] (bool a) { answer = a; });
+    runner->askYesNo (nullptr, "Save Mopho Program", "Replace it?", [&answer] (bool a) { answer = a; });
     ASSERT_TRUE (testing_support::pumpUntil ([&] { return shownDialog<QuestionWindow>() != nullptr; }));
     expectShownInFront (*shownDialog<QuestionWindow>());
     shownDialog<QuestionWindow>()->getNoButton().triggerClick();
     ASSERT_TRUE (testing_support::pumpUntil ([&] { return answer.has_value(); }));
 
     std::optional<File> chosen;
-    runner->launch ("Save Mopho Program", FileMan::settingsFolder().getChildFile ("Untitled"), "*.m_p;*.syx", saveFlags,
+    runner->launch (nullptr, "Save Mopho Program", FileMan::settingsFolder().getChildFile ("Untitled"), "*.m_p;*.syx", saveFlags,
                     [&chosen] (const File& f) { chosen = f; });
     ASSERT_TRUE (testing_support::pumpUntil ([&] { return shownDialog<FileDialogWindow>() != nullptr; }));
     auto& dialog = *shownDialog<FileDialogWindow>();
@@ -487,12 +487,12 @@ TEST (JuceFileDialogs, NoLongerHoldTheModuleModal)
 TEST (JuceFileDialogs, AnAnsweredQuestionNoLongerStaysOnTheScreen)
 {
     using testing_support::shownDialog;
-    auto runner = FileChooserRunner::createJuceRunner();
+    auto runner = FileChooserRunner::createForPlatform();
 
     for (const bool yes : { true, false })
     {
         bool answered = false;
-        runner->askYesNo ("Save Mopho Program", "Replace it?", [&answered] (bool) { answered = true; });
+        runner->askYesNo (nullptr, "Save Mopho Program", "Replace it?", [&answered] (bool) { answered = true; });
         ASSERT_TRUE (testing_support::pumpUntil ([&] { return shownDialog<QuestionWindow>() != nullptr; }));
 
         auto* question = shownDialog<QuestionWindow>();
