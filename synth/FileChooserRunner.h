@@ -6,8 +6,9 @@
 
 // Where file dialogs and the yes/no questions that go with them are shown.
 // Both always answer asynchronously on the message thread. The product uses
-// windows of its own built from JUCE's file browser (DialogWindows.h), which
-// hold no component modal; tests install a runner that answers from a script.
+// the system's own dialogs on Windows (WindowsFileDialogs.h), elsewhere
+// windows of its own built from JUCE's file browser (DialogWindows.h); neither
+// holds a component modal. Tests install a runner that answers from a script.
 //
 // owner is the plug-in's component that asks (the editor's main component, a
 // page of the librarian): the dialog belongs to the window that holds it. It

@@ -4,6 +4,7 @@
 #include "synth/DSI_Program.h"
 #include "synth/DialogWindows.h"
 #include "synth/SettingsLocation.h"
+#include "synth/WindowsFileDialogs.h"
 
 using namespace juce;
 
@@ -68,7 +69,11 @@ namespace
 
 std::unique_ptr<FileChooserRunner> FileChooserRunner::createForPlatform()
 {
+   #if JUCE_WINDOWS
+    return std::make_unique<WindowsFileDialogs>();
+   #else
     return std::make_unique<DialogWindowsRunner>();
+   #endif
 }
 
 //==============================================================================
