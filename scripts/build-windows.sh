@@ -2,11 +2,16 @@
 # Builds the Windows x64 deliverables Vantorel.vst3 and Vantorel.dll from the
 # same sources with Debian's MinGW-w64 cross compiler, then loads both under
 # wine64 (no display needed) with the load check, which exits non-zero when a
-# module reports anything other than what a host must see.
+# module reports anything other than what a host must see. Then the Windows
+# close table runs under wine with a virtual X display (Xvfb): a host opens the
+# editor of a test build of each module, opens a file dialog in it, checks that
+# it is the system's dialog belonging to the host's window, and closes the
+# editor and the plug-in with it open (tests/windows/close_table.cpp).
 #
 # Usage: scripts/build-windows.sh [build-folder]     (default: build-windows/)
 # Environment: VANTOREL_JOBS (parallel jobs, default: all cores),
-#              VANTOREL_VST2_PARAMS (VST2 parameter count the check expects).
+#              VANTOREL_VST2_PARAMS (VST2 parameter count the check expects),
+#              VANTOREL_CLOSE_RUNS (closes per cell of the close table, default 1).
 # Installs missing packages with apt-get (sudo when not run as root).
 set -euo pipefail
 
@@ -26,7 +31,7 @@ phase() { say "$1 ($((SECONDS - started)) s so far)"; }
 # interface headers, and what the image-library source build needs.
 packages=(
     cmake make perl dpkg-dev xz-utils
-    g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64
+    g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 xvfb xauth
     juce-modules-source fst-dev
     libpng-dev libjpeg62-turbo-dev
 )
@@ -51,7 +56,7 @@ cmake -S "$top" -B "$build" \
       -DVANTOREL_BUILD_TESTS=OFF
 
 phase "building"
-cmake --build "$build" -j "$jobs" --target Vantorel_VST3 Vantorel_VST vantorel_load_check
+cmake --build "$build" -j "$jobs" --target Vantorel_VST3 Vantorel_VST vantorel_load_check vantorel_close_table
 
 locations="$build/windows-load-check.txt"
 [ -f "$locations" ] || die "$locations was not generated"
@@ -108,6 +113,26 @@ phase "load check"
 "$wine" "$check" --vst3 "$(windows_path "$vst3_bundle")" --vst2 "$(windows_path "$vst2")" \
         --vst2-params "$vst2_params" \
     || die "load check failed"
+
+# --- The close table, with a display: a wine server of its own that starts
+# under the virtual display (one started without a display keeps its windows
+# off any screen).
+tables="$build/windows-close-table.txt"
+[ -f "$tables" ] || die "$tables was not generated"
+table_location() { sed -n "s/^$1=//p" "$tables"; }
+
+"$wineserver" -k >/dev/null 2>&1 || true
+"$wineserver" -w >/dev/null 2>&1 || true
+
+# The server persists between the table's processes (each close is one):
+# wine's desktop is started once, not for every process.
+phase "close table"
+xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" bash -c '"$0" -p && exec "$@"' "$wineserver" \
+    "$wine" "$(table_location table)" --host "$(windows_path "$(table_location host)")" \
+        --vst2 "$(windows_path "$(table_location vst2)")" --vst3 "$(windows_path "$(table_location vst3)")" \
+        --runs "${VANTOREL_CLOSE_RUNS:-1}" \
+    || die "close table failed"
+"$wineserver" -k >/dev/null 2>&1 || true
 
 say "Windows deliverables:"
 say "  $vst3_bundle"

@@ -13,8 +13,10 @@
 #include "editor/RavlexAudioProcessorEditor.h"
 #include "library/LibClass.h"
 #include "library/LibraryCodes.h"
+#include "pages/KeyPlayClass.h"
 #include "pages/WheelCnt.h"
 #include "support/SimulatedSynth.h"
+#include "synth/FileChooserRunner.h"
 #include <functional>
 #include <memory>
 #include <thread>
@@ -84,7 +86,11 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
     return rig->processor;
 }
 
-#define SIMULATED_EXPORT extern "C" __attribute__ ((visibility ("default")))
+#if defined (_WIN32)
+ #define SIMULATED_EXPORT extern "C" __declspec (dllexport)
+#else
+ #define SIMULATED_EXPORT extern "C" __attribute__ ((visibility ("default")))
+#endif
 
 // After the last instance is closed: the devices and the synthesizer go.
 SIMULATED_EXPORT void simulatedRelease()
@@ -194,9 +200,17 @@ SIMULATED_EXPORT int simulatedEditBufferIsSlot (int bank, int program)
 // first opening shows it), "progress" (the progress bar of a receive of all
 // banks), "write" (the write dialog), "text" and "question" (the librarian's
 // text and question dialog), "menu" (the top bar's FILE menu), "file" (the
-// bank page's file dialog), "librarian" (its window) and "none" (only the
-// first opening's about panel closed). Each but "about" first closes that
-// panel, as the user's click does.
+// bank page's file dialog), "save" (the save dialog of bank A), "overwrite"
+// (FileMan's question after that save dialog, for a name whose file with the
+// bank extension exists), "replace" (the save dialog of bank A, whose file
+// "Close Test.m_b" exists), "keys" (the file dialog, opened while the
+// computer-keyboard strip has the keys), "librarian" (its window) and "none"
+// (only the first opening's about panel closed). Each but "about" first
+// closes that panel, as the user's click does.
+//
+// Where the dialogs are the system's (Windows), the host finds them and
+// answers them itself; "showing" then tells whether one of the plug-in's own
+// dialog windows shows instead.
 namespace
 {
     MainComp* mainCompOf (int instance)
@@ -263,6 +277,62 @@ namespace
     const String overwriteDialogTitle = "Save Mopho Program Bank";
     const String overwrittenName = "Close Test";
 
+    // The keys dialog's component that had the keys, and whether it answered.
+    Component::SafePointer<Component> keysHolder;
+    bool keysDialogAnswered = false;
+
+    // A window of the plug-in's own dialogs (a file dialog or a question of the title).
+    bool ownDialogShows()
+    {
+        return shownWindow ([] (Component& w) { return findInside<FileBrowserComponent> (w) != nullptr
+                                                       || w.getName() == overwriteDialogTitle; }) != nullptr;
+    }
+
+   #if JUCE_WINDOWS
+    // Wine's save dialog appends the type's extension to a typed name whose
+    // own extension is another (Windows' own appends nothing: the plug-in
+    // sets no default extension). For one editor's "overwrite", this runner
+    // hands FileMan that answer as typed, so that FileMan's extension rule and
+    // its question follow as on Windows; everything else goes to the system's
+    // dialogs unchanged. It goes, with any dialog it shows, as the editor goes.
+    class AsTypedSaveDialogs : public FileChooserRunner,
+                               private ComponentListener
+    {
+    public:
+        explicit AsTypedSaveDialogs (MainComp& mainToUse) : main (mainToUse)
+        {
+            main.addComponentListener (this);
+            main.getState().setFileChooserRunner (this);
+        }
+
+        void launch (Component* owner, const String& title, const File& startFile, const String& filter, int flags,
+                     std::function<void (const File&)> result) override
+        {
+            system->launch (owner, title, startFile, filter, flags, [result] (const File& chosen)
+            {
+                const auto appended = overwrittenName + ".x.m_b";
+                result (chosen.getFileName() == appended ? chosen.getSiblingFile (overwrittenName + ".x") : chosen);
+            });
+        }
+
+        void askYesNo (Component* owner, const String& title, const String& message, std::function<void (bool)> answer) override
+        {
+            system->askYesNo (owner, title, message, std::move (answer));
+        }
+
+    private:
+        void componentBeingDeleted (Component&) override
+        {
+            main.removeComponentListener (this);
+            main.getState().setFileChooserRunner (nullptr);
+            delete this;
+        }
+
+        MainComp& main;
+        std::unique_ptr<FileChooserRunner> system = FileChooserRunner::createForPlatform();
+    };
+   #endif
+
     bool open (MainComp& main, const String& what)
     {
         if (what == "about")
@@ -275,14 +345,39 @@ namespace
         else if (what == "write")       main.showWriteDialog (true);
         else if (what == "menu")        main.showFileMenu();
         else if (what == "file")        main.loadBankFromSysexFile (0, {});
+        else if (what == "save")        main.saveBankToFile (0);
+        else if (what == "replace")
+        {
+            FileMan::settingsFolder().getChildFile (overwrittenName + ".m_b").replaceWithText ("a bank");
+            main.saveBankToFile (0);
+        }
+        else if (what == "keys")
+        {
+            auto* strip = main.getKeyboardDrawer() != nullptr ? main.getKeyboardDrawer()->computerKeys.get() : nullptr;
+
+            if (strip == nullptr || ! strip->isShowing())
+                return false;
+
+            strip->grabKeyboardFocus();
+            keysHolder = strip;
+            keysDialogAnswered = false;
+            main.loadBankFromSysexFile (0, [] (bool) { keysDialogAnswered = true; });
+        }
         else if (what == "librarian")   main.openLibrarian();
         else if (what == "text")        libraryPage (main)->askText ("Program name:", overwrittenName, 0, "CANCEL", "OK", LibraryQuestion::add);
         else if (what == "question")    libraryPage (main)->askQuestion ("Delete " + overwrittenName + " ?", "CANCEL", "OK", {}, LibraryQuestion::remove, 0);
         else if (what == "overwrite")
         {
-            // The save dialog of bank A, answered below with a name whose
-            // file with the bank extension exists: the question follows.
+            // The save dialog of bank A, answered with a name whose file
+            // with the bank extension exists: the question follows. (Below
+            // with the name alone; where the system's dialog appends the
+            // type's extension to a name without one, the host types it with
+            // a one-letter extension.)
             FileMan::settingsFolder().getChildFile (overwrittenName + ".m_b").replaceWithText ("a bank");
+            FileMan::settingsFolder().getChildFile (overwrittenName + ".x.m_b").replaceWithText ("a bank");
+           #if JUCE_WINDOWS
+            new AsTypedSaveDialogs (main);
+           #endif
             main.saveBankToFile (0);
         }
         else if (what != "none")        return false;
@@ -298,6 +393,7 @@ namespace
         if (what == "write")        return isShown (main.getWriteDialog());
         if (what == "librarian")    return isShown (main.getLibrarian());
         if (what == "file")         return shownFileDialog() != nullptr;
+        if (what == "save" || what == "replace" || what == "keys")   return ownDialogShows();
 
         if (what == "menu")
             return shownWindow ([] (Component& w) { return String (typeid (w).name()).contains ("MenuWindow"); }) != nullptr;
@@ -363,4 +459,22 @@ SIMULATED_EXPORT int simulatedOpen (int instance, const char* what)
 SIMULATED_EXPORT int simulatedShowing (int instance, const char* what)
 {
     return askEditor (instance, [what] (MainComp& main) { return showing (main, what); });
+}
+
+// After "keys": 0 while its dialog has not answered; then 1 when the
+// component that had the keys as it opened has them again (JUCE's keyboard
+// focus, in a window that has the system's), else 2.
+SIMULATED_EXPORT int simulatedKeysBack (int instance)
+{
+    int state = 0;
+    onMessageThread ([&]
+    {
+        if (mainCompOf (instance) == nullptr || ! keysDialogAnswered)
+            return;
+
+        auto* holder = keysHolder.getComponent();
+        auto* peer = holder != nullptr ? holder->getPeer() : nullptr;
+        state = holder != nullptr && holder->hasKeyboardFocus (false) && peer != nullptr && peer->isFocused() ? 1 : 2;
+    });
+    return state;
 }
