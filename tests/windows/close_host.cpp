@@ -22,16 +22,19 @@
 // first) or "other thread" (closed from another thread of the host while its
 // own thread runs its loop on).
 //
-// It writes what it found (the dialog's window class, owner and title) on its
-// standard output. Exit codes: 0 closed; 1 bad arguments; 2 the module, the
+// It writes what it found (the dialog's window class, owner and title, and
+// that it shows the type's patterns, the settings folder and for a save the
+// suggested name) on its standard output. Exit codes: 0 closed; 1 bad arguments; 2 the module, the
 // plug-in or its editor could not be opened; 3 what was asked for never
 // showed; 4 the editor outlived the host's close; 5 the dialog shown is not the
 // system's (a window of the plug-in's own, or one that does not belong to the
-// host's window or has another title); 6 the keys did not come back to the
+// host's window, or does not show what the plug-in asked for); 6 the keys did not come back to the
 // editor after the dialog; 7 a dialog outlived its editor; 8 the host's window
 // was left disabled. A crash ends the process with the system's code.
 
 #include <windows.h>
+#include <commctrl.h>
+#include <shlobj.h>
 
 #define INIT_CLASS_IID
 #include <pluginterfaces/base/funknown.h>
@@ -89,6 +92,37 @@ namespace
     const std::wstring typedName = L"Close Test.x";   // a one-letter extension: the bank's is appended
     const std::wstring existingName = L"Close Test.m_b";
     const std::wstring questionText = L"already exists";
+    const std::wstring patterns = L"*.m_b;*.syx";
+    const std::wstring suggestedName = L"Program Bank A";
+    const std::wstring markName = L"Folder Mark.m_b";   // put in the settings folder: the dialogs start there
+
+    // The plug-in's settings folder: "RavlexSettings" beside the application-data folder.
+    std::wstring settingsFolder()
+    {
+        wchar_t path[MAX_PATH + 1] = {};
+
+        if (! SHGetSpecialFolderPathW (nullptr, path, CSIDL_APPDATA, FALSE))
+            return {};
+
+        std::wstring appData = path;
+
+        while (! appData.empty() && (appData.back() == L'\\' || appData.back() == L'/'))
+            appData.pop_back();
+
+        const auto separator = appData.find_last_of (L"\\/");
+        return separator == std::wstring::npos ? std::wstring() : appData.substr (0, separator) + L"\\RavlexSettings";
+    }
+
+    void putMarkInSettingsFolder()
+    {
+        const auto folder = settingsFolder();
+        CreateDirectoryW (folder.c_str(), nullptr);
+        const auto file = CreateFileW ((folder + L"\\" + markName).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr);
+
+        if (file != INVALID_HANDLE_VALUE)
+            CloseHandle (file);
+    }
 
     std::string narrow (const std::wstring& text)
     {
@@ -263,6 +297,75 @@ namespace
         return search.found != nullptr ? search.found : search.firstEdit;
     }
 
+    // A control of the dialog whose text (asked of it) is text. (The
+    // dialog's thread answers; this thread is the one it sends to.)
+    HWND controlShowing (HWND dialog, const wchar_t* className, const std::wstring& text)
+    {
+        struct Search { const wchar_t* className; const std::wstring& text; HWND found; } search { className, text, nullptr };
+
+        EnumChildWindows (dialog, [] (HWND child, LPARAM s) -> BOOL
+        {
+            auto& state = *reinterpret_cast<Search*> (s);
+            wchar_t shown[512] = {};
+
+            if (classOf (child) == state.className && IsWindowVisible (child)
+                 && SendMessageTimeoutW (child, WM_GETTEXT, 512, reinterpret_cast<LPARAM> (shown), SMTO_BLOCK, 5000, nullptr) != 0
+                 && state.text == shown)
+                state.found = child;
+
+            return state.found == nullptr;
+        }, reinterpret_cast<LPARAM> (&search));
+
+        return search.found;
+    }
+
+    // Whether the dialog's file list shows the file name (it lists the folder the dialog is in).
+    bool listsFile (HWND dialog, const std::wstring& name)
+    {
+        struct Search { const std::wstring& name; bool found; } search { name, false };
+
+        EnumChildWindows (dialog, [] (HWND child, LPARAM s) -> BOOL
+        {
+            auto& state = *reinterpret_cast<Search*> (s);
+
+            if (classOf (child) == WC_LISTVIEWW)
+            {
+                LVFINDINFOW find {};
+                find.flags = LVFI_STRING;
+                find.psz = state.name.c_str();
+                DWORD_PTR index = (DWORD_PTR) -1;
+
+                if (SendMessageTimeoutW (child, LVM_FINDITEMW, (WPARAM) -1, reinterpret_cast<LPARAM> (&find),
+                                         SMTO_BLOCK, 5000, &index) != 0 && (int) index >= 0)
+                    state.found = true;
+            }
+
+            return ! state.found;
+        }, reinterpret_cast<LPARAM> (&search));
+
+        return search.found;
+    }
+
+    // What the dialog shows as the plug-in asked (read from the controls of
+    // the dialog as wine builds it): the type's patterns as its file type,
+    // the settings folder, and for a save the suggested name. Empty when all
+    // is as asked, else what is not.
+    std::string notAsAsked (HWND dialog, bool save)
+    {
+        std::string missing;
+
+        if (controlShowing (dialog, L"ComboBox", patterns) == nullptr)
+            missing += " the file type " + narrow (patterns) + ";";
+
+        if (save && controlShowing (dialog, L"Edit", suggestedName) == nullptr)
+            missing += " the suggested name " + narrow (suggestedName) + ";";
+
+        if (! listsFile (dialog, markName))
+            missing += " the settings folder (its " + narrow (markName) + ");";
+
+        return missing;
+    }
+
     void pressButton (HWND dialog, int id)
     {
         PostMessageW (dialog, WM_COMMAND, MAKEWPARAM (id, BN_CLICKED), (LPARAM) GetDlgItem (dialog, id));
@@ -326,9 +429,11 @@ namespace
         }
 
         const auto end = GetTickCount64() + showTimeoutMs;
-        const auto title = what == "file" || what == "keys" ? openTitle : saveTitle;
+        const bool save = ! (what == "file" || what == "keys");
+        const auto title = save ? saveTitle : openTitle;
         HWND fileDialog = nullptr;
-        bool answered = false;
+        bool answered = false, asAsked = false;
+        std::string lastMissing;
 
         for (;;)
         {
@@ -336,6 +441,9 @@ namespace
             {
                 for (auto dialog : processDialogs())
                     say ("shown then: " + describe (dialog, hostWindow));
+
+                if (fileDialog != nullptr && ! asAsked)
+                    return (Exit) fail (notTheSystemsDialog, "the file dialog does not show" + lastMissing);
 
                 return (Exit) fail (neverShowed, what + " never showed");
             }
@@ -363,6 +471,19 @@ namespace
 
                 if (fileDialog == nullptr)
                     continue;
+            }
+
+            // Its file list fills as it reads the folder.
+            if (! asAsked)
+            {
+                lastMissing = notAsAsked (fileDialog, save);
+
+                if (! lastMissing.empty())
+                    continue;
+
+                asAsked = true;
+                say ("it shows the file type " + narrow (patterns) + ", the settings folder"
+                     + (save ? ", the suggested name " + narrow (suggestedName) : std::string()));
             }
 
             if (what == "file" || what == "save")
@@ -838,6 +959,7 @@ int wmain (int argc, wchar_t** argv)
     SetErrorMode (SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
 
     const Request request { narrow (argv[1]), narrow (argv[3]), narrow (argv[4]), argv[2] };
+    putMarkInSettingsFolder();
 
     if (request.format == "vst2")
         return runVst2 (request);
