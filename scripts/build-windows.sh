@@ -116,11 +116,16 @@ phase "load check"
 
 # --- The close table, with a display: a wine server of its own that starts
 # under the virtual display (one started without a display keeps its windows
-# off any screen).
+# off any screen). Wine shows its windows inside a desktop window of its own,
+# as Windows does, and places, activates and focuses them itself (without it,
+# each window hidden waits 2 s for a window manager that is not there).
 tables="$build/windows-close-table.txt"
 [ -f "$tables" ] || die "$tables was not generated"
 table_location() { sed -n "s/^$1=//p" "$tables"; }
 
+"$wine" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null \
+    && "$wine" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1920x1080 /f >/dev/null \
+    || die "could not set wine's desktop"
 "$wineserver" -k >/dev/null 2>&1 || true
 "$wineserver" -w >/dev/null 2>&1 || true
 
