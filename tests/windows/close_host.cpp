@@ -9,7 +9,9 @@
 //
 // FORMAT vst2 or vst3; MODULE the simulated module of that format (built with
 // the test hooks of SimulatedSynthModule.cpp); WHAT "file" (the bank page's
-// open dialog), "save" (the save dialog of bank A), "overwrite" (the save
+// open dialog), "library file" (the librarian's open dialog for a library
+// file, which belongs to the librarian's window), "save" (the save dialog of
+// bank A), "overwrite" (the save
 // dialog answered with a name with a one-letter extension, whose file with
 // the bank extension appended exists, so that the plug-in asks its own
 // question), "replace" (the save dialog answered
@@ -88,13 +90,16 @@ namespace
     constexpr DWORD laterMs = 300;
 
     const std::wstring openTitle = L"Load Mopho Program Bank";
+    const std::wstring libraryTitle = L"Load Program Library";
+    const std::wstring libraryPatterns = L"*.m_l";
     const std::wstring saveTitle = L"Save Mopho Program Bank";
     const std::wstring typedName = L"Close Test.x";   // a one-letter extension: the bank's is appended
     const std::wstring existingName = L"Close Test.m_b";
     const std::wstring questionText = L"already exists";
     const std::wstring patterns = L"*.m_b;*.syx";
     const std::wstring suggestedName = L"Program Bank A";
-    const std::wstring markName = L"Folder Mark.m_b";   // put in the settings folder: the dialogs start there
+    // Put in the settings folder, where the dialogs start: one each dialog's type lists.
+    const std::wstring markName = L"Folder Mark.m_b", libraryMarkName = L"Folder Mark.m_l";
 
     // The plug-in's settings folder: "RavlexSettings" beside the application-data folder.
     std::wstring settingsFolder()
@@ -113,15 +118,19 @@ namespace
         return separator == std::wstring::npos ? std::wstring() : appData.substr (0, separator) + L"\\RavlexSettings";
     }
 
-    void putMarkInSettingsFolder()
+    void putMarksInSettingsFolder()
     {
         const auto folder = settingsFolder();
         CreateDirectoryW (folder.c_str(), nullptr);
-        const auto file = CreateFileW ((folder + L"\\" + markName).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr);
 
-        if (file != INVALID_HANDLE_VALUE)
-            CloseHandle (file);
+        for (const auto& name : { markName, libraryMarkName })
+        {
+            const auto file = CreateFileW ((folder + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                           FILE_ATTRIBUTE_NORMAL, nullptr);
+
+            if (file != INVALID_HANDLE_VALUE)
+                CloseHandle (file);
+        }
     }
 
     std::string narrow (const std::wstring& text)
@@ -350,20 +359,31 @@ namespace
     // the dialog as wine builds it): the type's patterns as its file type,
     // the settings folder, and for a save the suggested name. Empty when all
     // is as asked, else what is not.
-    std::string notAsAsked (HWND dialog, bool save)
+    std::string notAsAsked (HWND dialog, bool save, const std::wstring& typePatterns, const std::wstring& mark)
     {
         std::string missing;
 
-        if (controlShowing (dialog, L"ComboBox", patterns) == nullptr)
-            missing += " the file type " + narrow (patterns) + ";";
+        if (controlShowing (dialog, L"ComboBox", typePatterns) == nullptr)
+            missing += " the file type " + narrow (typePatterns) + ";";
 
         if (save && controlShowing (dialog, L"Edit", suggestedName) == nullptr)
             missing += " the suggested name " + narrow (suggestedName) + ";";
 
-        if (! listsFile (dialog, markName))
-            missing += " the settings folder (its " + narrow (markName) + ");";
+        if (! listsFile (dialog, mark))
+            missing += " the settings folder (its " + narrow (mark) + ");";
 
         return missing;
+    }
+
+    // The librarian's window: a top-level window of this process other than
+    // the host's and its dialogs.
+    bool isLibrarianWindow (HWND window, HWND hostWindow)
+    {
+        DWORD process = 0;
+        GetWindowThreadProcessId (window, &process);
+
+        return window != nullptr && window != hostWindow && process == GetCurrentProcessId()
+                && GetAncestor (window, GA_ROOT) == window && classOf (window) != L"#32770";
     }
 
     void pressButton (HWND dialog, int id)
@@ -429,8 +449,10 @@ namespace
         }
 
         const auto end = GetTickCount64() + showTimeoutMs;
-        const bool save = ! (what == "file" || what == "keys");
-        const auto title = save ? saveTitle : openTitle;
+        const bool library = what == "library file";
+        const bool save = ! (what == "file" || what == "keys" || library);
+        const auto title = library ? libraryTitle : save ? saveTitle : openTitle;
+        const auto typePatterns = library ? libraryPatterns : patterns;
         HWND fileDialog = nullptr;
         bool answered = false, asAsked = false;
         std::string lastMissing;
@@ -457,14 +479,18 @@ namespace
             {
                 for (auto dialog : processDialogs())
                 {
-                    // The system's file dialog: owned by the host's window, with the type's title.
+                    // The system's file dialog, with the type's title: owned by
+                    // the host's window, or the librarian's for its own.
                     if (textOf (dialog) != title)
                         continue;
 
                     say ("file dialog: " + describe (dialog, hostWindow));
 
-                    if (GetWindow (dialog, GW_OWNER) != hostWindow)
+                    if (! library && GetWindow (dialog, GW_OWNER) != hostWindow)
                         return (Exit) fail (notTheSystemsDialog, "the file dialog does not belong to the host's window");
+
+                    if (library && ! isLibrarianWindow (GetWindow (dialog, GW_OWNER), hostWindow))
+                        return (Exit) fail (notTheSystemsDialog, "the file dialog does not belong to the librarian's window");
 
                     fileDialog = dialog;
                 }
@@ -476,17 +502,17 @@ namespace
             // Its file list fills as it reads the folder.
             if (! asAsked)
             {
-                lastMissing = notAsAsked (fileDialog, save);
+                lastMissing = notAsAsked (fileDialog, save, typePatterns, library ? libraryMarkName : markName);
 
                 if (! lastMissing.empty())
                     continue;
 
                 asAsked = true;
-                say ("it shows the file type " + narrow (patterns) + ", the settings folder"
+                say ("it shows the file type " + narrow (typePatterns) + ", the settings folder"
                      + (save ? ", the suggested name " + narrow (suggestedName) : std::string()));
             }
 
-            if (what == "file" || what == "save")
+            if (what == "file" || what == "save" || library)
                 return closed;
 
             if (what == "keys")
@@ -563,6 +589,15 @@ namespace
 
         if (! IsWindowEnabled (hostWindow))
             return (Exit) fail (hostWindowLeftDisabled, "the host's window was left disabled");
+
+        return closed;
+    }
+
+    // Once every editor is closed: no dialog of the process is left (the librarian's among them).
+    Exit dialogsLeft()
+    {
+        for (auto dialog : processDialogs())
+            return (Exit) fail (dialogOutlivedEditor, "a dialog outlived the editors: " + describe (dialog, nullptr));
 
         return closed;
     }
@@ -708,6 +743,9 @@ namespace
             other.window = nullptr;
             other.effect.reset();
         }
+
+        if (const auto left = dialogsLeft(); left != closed)
+            return left;
 
         hooks.release();
         return outlived ? fail (editorOutlivedClose, "the editor outlived the host's close") : closed;
@@ -941,6 +979,9 @@ namespace
             other.instance.reset();
         }
 
+        if (const auto left = dialogsLeft(); left != closed)
+            return left;
+
         hooks.release();
         module.reset();
         return outlived ? fail (editorOutlivedClose, "the editor outlived the host's close") : closed;
@@ -959,7 +1000,7 @@ int wmain (int argc, wchar_t** argv)
     SetErrorMode (SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
 
     const Request request { narrow (argv[1]), narrow (argv[3]), narrow (argv[4]), argv[2] };
-    putMarkInSettingsFolder();
+    putMarksInSettingsFolder();
 
     if (request.format == "vst2")
         return runVst2 (request);

@@ -38,6 +38,7 @@ namespace
     const Row rows[] =
     {
         { L"file",       "an open dialog" },
+        { L"library file", "the librarian's open dialog" },
         { L"save",       "a save dialog" },
         { L"overwrite",  "the plug-in's question after a save dialog" },
         { L"replace",    "a save dialog's own question before replacing a file" },

@@ -204,7 +204,8 @@ SIMULATED_EXPORT int simulatedEditBufferIsSlot (int bank, int program)
 // (FileMan's question after that save dialog, for a name whose file with the
 // bank extension exists), "replace" (the save dialog of bank A, whose file
 // "Close Test.m_b" exists), "keys" (the file dialog, opened while the
-// computer-keyboard strip has the keys), "librarian" (its window) and "none"
+// computer-keyboard strip has the keys), "librarian" (its window), "library
+// file" (the librarian's open dialog for a library file) and "none"
 // (only the first opening's about panel closed). Each but "about" first
 // closes that panel, as the user's click does.
 //
@@ -364,6 +365,7 @@ namespace
             main.loadBankFromSysexFile (0, [] (bool) { keysDialogAnswered = true; });
         }
         else if (what == "librarian")   main.openLibrarian();
+        else if (what == "library file") libraryPage (main)->loadLibraryFile();
         else if (what == "text")        libraryPage (main)->askText ("Program name:", overwrittenName, 0, "CANCEL", "OK", LibraryQuestion::add);
         else if (what == "question")    libraryPage (main)->askQuestion ("Delete " + overwrittenName + " ?", "CANCEL", "OK", {}, LibraryQuestion::remove, 0);
         else if (what == "overwrite")
@@ -392,7 +394,7 @@ namespace
         if (what == "progress")     return isShown (main.getProgressOverlay());
         if (what == "write")        return isShown (main.getWriteDialog());
         if (what == "librarian")    return isShown (main.getLibrarian());
-        if (what == "file")         return shownFileDialog() != nullptr;
+        if (what == "file" || what == "library file")   return shownFileDialog() != nullptr;
         if (what == "save" || what == "replace" || what == "keys")   return ownDialogShows();
 
         if (what == "menu")
