@@ -468,6 +468,16 @@ void SharedLibraryFile::took()
     peeked.reset();
 }
 
+void SharedLibraryFile::tookAppended (MemoryBlock& held)
+{
+    if (! peeked.has_value())
+        return;
+
+    held = merge (*peeked, base, held);
+    base = std::move (*peeked);
+    peeked.reset();
+}
+
 bool SharedLibraryFile::write (const MemoryBlock& library, int lockTimeoutMs)
 {
     // The merge's records stay where they are until the base takes them, so
