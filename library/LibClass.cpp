@@ -352,9 +352,20 @@ void LibClass::offerStaged()
 void LibClass::commitStaged (bool append)
 {
     const bool committed = list->getNumStaged() > 0;
+
+    if (committed && stagedFromDefault && append)
+    {
+        // The records the page holds come up to the file LOAD read before
+        // its records are appended: another instance's delete or rename of
+        // one of them stands, and each appended record is the page's own.
+        auto held = list->getLibraryData();
+        defaultLibrary.tookAppended (held);
+        list->replaceLibrary (held);
+    }
+
     list->commitStaging (append);
 
-    if (committed && stagedFromDefault)
+    if (committed && stagedFromDefault && ! append)
         defaultLibrary.took();
 
     stagedFromDefault = false;

@@ -236,6 +236,27 @@ namespace
         bool everyRecord = false;
     };
 
+    // Makes block size bytes long, in the memory it holds when it has that
+    // size already (a block of another size is made afresh, not copied first).
+    void resizeAfresh (MemoryBlock& block, size_t size)
+    {
+        if (block.getSize() != size)
+        {
+            block.reset();
+            block.setSize (size);
+        }
+    }
+
+    // Copies source into target, in the memory target holds when its size is
+    // the same. An empty source copies no byte (its data may be null).
+    void copyInto (MemoryBlock& target, const MemoryBlock& source)
+    {
+        resizeAfresh (target, source.getSize());
+
+        if (! source.isEmpty())
+            std::memcpy (target.getData(), source.getData(), source.getSize());
+    }
+
     // The records of a merge, as runs of records where they already are (in
     // the file's image, in the library), in order.
     struct Merged
@@ -448,14 +469,18 @@ bool SharedLibraryFile::readRecords (MemoryBlock& records)
 bool SharedLibraryFile::read (MemoryBlock& records)
 {
     const bool exists = readRecords (records);
-    base = MemoryBlock (records);   // copied whole (an empty block too)
+    copyInto (base, records);
     return exists;
 }
 
 bool SharedLibraryFile::peek (MemoryBlock& records)
 {
     const bool exists = readRecords (records);
-    peeked.emplace (records);
+
+    if (! peeked.has_value())
+        peeked.emplace();
+
+    copyInto (*peeked, records);
     return exists;
 }
 
@@ -464,6 +489,16 @@ void SharedLibraryFile::took()
     if (! peeked.has_value())
         return;
 
+    base = std::move (*peeked);
+    peeked.reset();
+}
+
+void SharedLibraryFile::tookAppended (MemoryBlock& held)
+{
+    if (! peeked.has_value())
+        return;
+
+    held = merge (*peeked, base, held);
     base = std::move (*peeked);
     peeked.reset();
 }
@@ -505,13 +540,8 @@ bool SharedLibraryFile::write (const MemoryBlock& library, int lockTimeoutMs)
         return false;
 
     // The base takes the new records in its own block when their size is
-    // the same (a block of another size is made afresh, not copied first).
-    if (base.getSize() != merged.count * recordSize)
-    {
-        base.reset();
-        base.setSize (merged.count * recordSize);
-    }
-
+    // the same.
+    resizeAfresh (base, merged.count * recordSize);
     merged.copyTo (static_cast<char*> (base.getData()));
 
     if (peeked.has_value())

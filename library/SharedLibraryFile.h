@@ -57,6 +57,17 @@ public:
     // the last took.
     void took();
 
+    // The instance's library appends the records of the last peek to held,
+    // the records it holds, with no write since the peek. Those are first
+    // brought up to the file as the peek read it, as a write merges them
+    // (see merge): what another instance deleted or renamed since the base
+    // goes from them, what it added comes in, what this instance changed
+    // stays. The peek's records then become the base, so that each appended
+    // copy is one this instance added, and a change another instance makes
+    // after the peek is merged as any other. Nothing happens without a peek
+    // since the last took.
+    void tookAppended (juce::MemoryBlock& held);
+
     // Writes library merged with the file as it is now (see merge). Nothing is
     // written when the library is empty or the merge leaves no record: a
     // library file always holds a record, so the file keeps what it had. An

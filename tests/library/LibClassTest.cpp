@@ -16,17 +16,25 @@ using namespace library_test;
 
 namespace
 {
-    // The page opens on "Pad | Bass"; before its LOAD it does `before` ("",
-    // "add Mine", "delete Pad" or "delete Bass") and another instance adds
-    // "Probe Two"; while the question "Save the Current Library?" is open the
+    // The page opens on "Pad | Bass", as does the default library file, and
+    // another instance's page is open on the same file. Before the page's
+    // LOAD, the page does `before` ("", "add Mine", "delete Pad" or "delete
+    // Bass"), and the other instance does `othersBefore` ("", "add Probe Two",
+    // "rename Bass" to "Bassist" or "delete Bass") and writes the file. LOAD
+    // reads the default library; the page answers YES to "Append Programs?"
+    // (`appends`), or NO to it and YES to "Save the Current Library?", the
+    // save going over that same file. While the last question is open the
     // other instance does `meanwhile` ("", "add Probe Three", "rename Bass"
-    // to "Bassist" or "delete Bass"). The page then shows what LOAD read, and
+    // or "delete Bass") and writes the file. The page then shows `shown`, and
     // the file holds inFile after the page's end and after the other's.
-    struct SaveThenReplaceCase
+    struct LoadCase
     {
         const char* what;
         const char* before;
+        const char* othersBefore;
+        bool appends;
         const char* meanwhile;
+        const char* shown;
         const char* inFile;
     };
 
@@ -146,7 +154,7 @@ namespace
             return FileMan::settingsFolder().getChildFile ("saves").getChildFile (name);
         }
 
-        void replaceWithTheDefaultLibraryAfterSavingOverIt (const SaveThenReplaceCase& c);
+        void loadTheDefaultLibrary (const LoadCase& c);
     };
 
     int uniqueProgramsOf (const Bank_Program& bank)
@@ -897,8 +905,10 @@ TEST_F (PageFixture, LoadingTheDefaultLibraryFileNoLongerDoublesRecords)
     const Case cases[] = {
         { "replaced (NO, NO)",                   "",            { LibButtonId::no, LibButtonId::no }, false,
           "Pad | Bass | Probe Two" },
+        // The other instance's "Probe Two" stands beside the page's records
+        // as it does without the LOAD, and its appended copy is added.
         { "appended (YES): a copy of each",      "",            { LibButtonId::ok },                  false,
-          "Pad | Bass | Pad | Bass | Probe Two" },
+          "Pad | Bass | Probe Two | Pad | Bass | Probe Two" },
         { "into the cleared library, no question", "clear",     {},                                   false,
           "Pad | Bass | Probe Two" },
         { "replaced after a save over the file", "delete Bass", { LibButtonId::no, LibButtonId::ok }, true,
@@ -945,10 +955,9 @@ TEST_F (PageFixture, LoadingTheDefaultLibraryFileNoLongerDoublesRecords)
 
 namespace
 {
-    // LOAD of the default library file, NO to "Append Programs?" and YES to
-    // "Save the Current Library?", the save going over that same file, while
-    // another instance's page is open on it (see SaveThenReplaceCase).
-    void PageFixture::replaceWithTheDefaultLibraryAfterSavingOverIt (const SaveThenReplaceCase& c)
+    // LOAD of the default library file while another instance's page is
+    // open on it (see LoadCase).
+    void PageFixture::loadTheDefaultLibrary (const LoadCase& c)
     {
         SCOPED_TRACE (c.what);
         const auto file = LibraryFile::defaultLibraryFile();
@@ -967,7 +976,27 @@ namespace
             library.removeSelected();
         };
 
-        const juce::String before (c.before), meanwhile (c.meanwhile);
+        // The other instance changes its "Bass" (or adds) and writes the file.
+        const auto othersDo = [&] (const juce::String& change)
+        {
+            if (change.isEmpty())
+                return;
+
+            ASSERT_EQ (others.recordName (1).trimEnd(), "Bass");
+
+            if (change == "add Probe Two")
+                others.addNamedProgram ("Probe Two", makeRecord ("Probe Two", 5, 102));
+            else if (change == "add Probe Three")
+                others.addNamedProgram ("Probe Three", makeRecord ("Probe Three", 6, 103));
+            else if (change == "rename Bass")
+                others.setRecordName (1, "Bassist");
+            else if (change == "delete Bass")
+                removeRow (others, 1);
+
+            ASSERT_TRUE (another->saveDefaultLibrary());
+        };
+
+        const juce::String before (c.before);
 
         if (before == "add Mine")
             list().addNamedProgram ("Mine", makeRecord ("Mine", 7, 104));
@@ -976,33 +1005,27 @@ namespace
         else if (before == "delete Bass")
             removeRow (list(), 1);
 
-        others.addNamedProgram ("Probe Two", makeRecord ("Probe Two", 5, 102));
-        ASSERT_TRUE (another->saveDefaultLibrary());
+        othersDo (c.othersBefore);
 
-        chooser.chooseNext (file);   // LOAD "From Library File"
-        chooser.chooseNext (file);   // the save that "Save the Current Library?" asks for
+        chooser.chooseNext (file);       // LOAD "From Library File"
+
+        if (! c.appends)
+            chooser.chooseNext (file);   // the save that "Save the Current Library?" asks for
+
         chooseFromLoadMenu (200);
-        answer (LibButtonId::no);
-        ASSERT_EQ (question(), "Save the Current Library?");
+        ASSERT_EQ (question(), "Append Programs?");
 
-        if (meanwhile.isNotEmpty())
+        if (! c.appends)
         {
-            ASSERT_EQ (others.recordName (1).trimEnd(), "Bass");
-
-            if (meanwhile == "add Probe Three")
-                others.addNamedProgram ("Probe Three", makeRecord ("Probe Three", 6, 103));
-            else if (meanwhile == "rename Bass")
-                others.setRecordName (1, "Bassist");
-            else if (meanwhile == "delete Bass")
-                removeRow (others, 1);
-
-            ASSERT_TRUE (another->saveDefaultLibrary());
+            answer (LibButtonId::no);
+            ASSERT_EQ (question(), "Save the Current Library?");
         }
 
+        othersDo (c.meanwhile);
         answer (LibButtonId::ok);
         waitForFileDialog();
         EXPECT_FALSE (page->isDialogShown());
-        EXPECT_EQ (shownNames(), "Pad | Bass | Probe Two");
+        EXPECT_EQ (shownNames(), juce::String (c.shown));
 
         page.reset();
         EXPECT_TRUE (isWholeLibraryFile (file));
@@ -1023,21 +1046,21 @@ namespace
 // the page did not delete stays in the file.
 TEST_F (PageFixture, ReplacingWithTheDefaultLibraryAfterSavingOverItNoLongerDropsRecordsThePageDidNotDelete)
 {
-    const SaveThenReplaceCase cases[] = {
-        { "another instance adds while the question is open", "",            "add Probe Three",
-          "Pad | Bass | Probe Two | Probe Three" },
-        { "the page added one before the LOAD",               "add Mine",    "",
-          "Pad | Bass | Probe Two | Mine" },
-        { "both",                                             "add Mine",    "add Probe Three",
-          "Pad | Bass | Probe Two | Probe Three | Mine" },
+    const LoadCase cases[] = {
+        { "another instance adds while the question is open", "",            "add Probe Two", false, "add Probe Three",
+          "Pad | Bass | Probe Two", "Pad | Bass | Probe Two | Probe Three" },
+        { "the page added one before the LOAD",               "add Mine",    "add Probe Two", false, "",
+          "Pad | Bass | Probe Two", "Pad | Bass | Probe Two | Mine" },
+        { "both",                                             "add Mine",    "add Probe Two", false, "add Probe Three",
+          "Pad | Bass | Probe Two", "Pad | Bass | Probe Two | Probe Three | Mine" },
         // Bass shows again after the LOAD: the page keeps it, as when nobody
         // else writes.
-        { "the page deleted one before the LOAD, another adds", "delete Bass", "add Probe Three",
-          "Pad | Probe Two | Probe Three | Bass" },
+        { "the page deleted one before the LOAD, another adds", "delete Bass", "add Probe Two", false, "add Probe Three",
+          "Pad | Bass | Probe Two", "Pad | Probe Two | Probe Three | Bass" },
     };
 
     for (const auto& c : cases)
-        replaceWithTheDefaultLibraryAfterSavingOverIt (c);
+        loadTheDefaultLibrary (c);
 }
 
 // The fault: as above, but the other instance renamed or deleted a record
@@ -1050,23 +1073,55 @@ TEST_F (PageFixture, ReplacingWithTheDefaultLibraryAfterSavingOverItNoLongerDrop
 // page added stays, and what it deleted and LOAD showed again comes back.
 TEST_F (PageFixture, AnotherInstancesRenameOrDeleteWhileTheLoadQuestionIsOpenIsNoLongerUndone)
 {
-    const SaveThenReplaceCase cases[] = {
-        { "another renames",                                  "",           "rename Bass",
-          "Pad | Bassist | Probe Two" },
-        { "another deletes",                                  "",           "delete Bass",
-          "Pad | Probe Two" },
-        { "the page added one, another renames",              "add Mine",   "rename Bass",
-          "Pad | Bassist | Probe Two | Mine" },
-        { "the page added one, another deletes",              "add Mine",   "delete Bass",
-          "Pad | Probe Two | Mine" },
-        { "the page deleted another one, another renames",    "delete Pad", "rename Bass",
-          "Bassist | Probe Two | Pad" },
-        { "the page deleted another one, another deletes",    "delete Pad", "delete Bass",
-          "Probe Two | Pad" },
+    const LoadCase cases[] = {
+        { "another renames",                                  "",           "add Probe Two", false, "rename Bass",
+          "Pad | Bass | Probe Two", "Pad | Bassist | Probe Two" },
+        { "another deletes",                                  "",           "add Probe Two", false, "delete Bass",
+          "Pad | Bass | Probe Two", "Pad | Probe Two" },
+        { "the page added one, another renames",              "add Mine",   "add Probe Two", false, "rename Bass",
+          "Pad | Bass | Probe Two", "Pad | Bassist | Probe Two | Mine" },
+        { "the page added one, another deletes",              "add Mine",   "add Probe Two", false, "delete Bass",
+          "Pad | Bass | Probe Two", "Pad | Probe Two | Mine" },
+        { "the page deleted another one, another renames",    "delete Pad", "add Probe Two", false, "rename Bass",
+          "Pad | Bass | Probe Two", "Bassist | Probe Two | Pad" },
+        { "the page deleted another one, another deletes",    "delete Pad", "add Probe Two", false, "delete Bass",
+          "Pad | Bass | Probe Two", "Probe Two | Pad" },
     };
 
     for (const auto& c : cases)
-        replaceWithTheDefaultLibraryAfterSavingOverIt (c);
+        loadTheDefaultLibrary (c);
+}
+
+// The fault: LOAD of the default library file, YES to "Append Programs?",
+// after another instance had deleted or renamed a record the page held and
+// written the file. The records LOAD read became the page's base, so that
+// the page's own copy of the record the other instance had taken out
+// counted as one the page added, and its end wrote it back: "Pad | Bass |
+// Pad" where the other had deleted "Bass", "Pad | Bass | Pad | Bassist"
+// where it had renamed it. The other's delete or rename stands for the
+// records the page held before the LOAD, as it does for a page that does not
+// LOAD, and each appended record is added once.
+TEST_F (PageFixture, AppendingTheDefaultLibraryNoLongerRevivesAnotherInstancesDeleteOrRename)
+{
+    const LoadCase cases[] = {
+        { "nobody else writes",                               "",           "",            true, "",
+          "Pad | Bass | Pad | Bass", "Pad | Bass | Pad | Bass" },
+        { "another deleted one before the LOAD",              "",           "delete Bass", true, "",
+          "Pad | Pad", "Pad | Pad" },
+        { "another renamed one before the LOAD",              "",           "rename Bass", true, "",
+          "Pad | Bassist | Pad | Bassist", "Pad | Bassist | Pad | Bassist" },
+        { "the page added one, another deleted one",          "add Mine",   "delete Bass", true, "",
+          "Pad | Mine | Pad", "Pad | Mine | Pad" },
+        { "the page deleted another one, another renamed one", "delete Pad", "rename Bass", true, "",
+          "Bassist | Pad | Bassist", "Bassist | Pad | Bassist" },
+        // The appended copy of "Bass" is the page's own: the rename stands
+        // for the copy the page held before.
+        { "another renames while the question is open",       "",           "",            true, "rename Bass",
+          "Pad | Bass | Pad | Bass", "Pad | Bassist | Pad | Bass" },
+    };
+
+    for (const auto& c : cases)
+        loadTheDefaultLibrary (c);
 }
 
 // The fault: a SAVE over the default library file wrote the page's library,
