@@ -4,6 +4,7 @@
 
 #include "editor/KeyboardFocus.h"
 #include "editor/NativeWindows.h"
+#include <algorithm>
 #include <vector>
 
 namespace KeyboardFocus
@@ -17,34 +18,19 @@ namespace KeyboardFocus
             return windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
         }
 
-        // True when a is later than b on the server's clock (which wraps).
-        bool isLater (::Time a, ::Time b)   { return (juce::int32) (a - b) > 0; }
-
-        // The server's time once it is later than time: a request stamped
-        // with a time the server has not reached yet is ignored. (It passes
-        // a millisecond at most.)
-        ::Time serverTimeAfter (::Time time)
-        {
-            auto now = (::Time) NativeWindows::serverTime();
-
-            for (int tries = 0; tries < 5 && now != 0 && ! isLater (now, time); ++tries)
-            {
-                juce::Thread::sleep (1);
-                now = (::Time) NativeWindows::serverTime();
-            }
-
-            return now;
-        }
-
         // The window system's focus for component's window, stamped with
         // time: the server takes the request unless the focus changed later
-        // than time. JUCE's focus follows when it did.
+        // than time. (JUCE may have asked with the same time already, as
+        // the window was pressed: that request stands.) JUCE's focus follows
+        // when the window has it.
         void takeAt (::Display* display, juce::ComponentPeer& peer, juce::Component& component, ::Time time)
         {
+            const auto window = (::Window) peer.getNativeHandle();
+
+            if (! NativeWindows::lastFocusRequestWas (window, time))
             {
                 juce::XWindowSystemUtilities::ScopedXLock xLock;
-                juce::X11Symbols::getInstance()->xSetInputFocus (display, (::Window) peer.getNativeHandle(),
-                                                                 RevertToParent, time);
+                juce::X11Symbols::getInstance()->xSetInputFocus (display, window, RevertToParent, time);
             }
 
             // JUCE takes no component's focus without its window's. (isFocused
@@ -128,6 +114,69 @@ namespace KeyboardFocus
 
             return ! isOnTheScreen (display, focusedPath.back());
         }
+
+        // Whether the window system's focus is on holder or in a window
+        // inside it, but not in own.
+        bool focusIsInHolderBesides (::Display* display, ::Window holder, ::Window own)
+        {
+            bool inHolder = false;
+
+            {
+                juce::XWindowSystemUtilities::ScopedXLock xLock;
+                ::Window focused = 0;
+                int revertTo = 0;
+                juce::X11Symbols::getInstance()->xGetInputFocus (display, &focused, &revertTo);
+
+                if (focused != None && focused != PointerRoot)
+                {
+                    const auto path = pathToRoot (display, focused);
+                    inHolder = std::find (path.begin(), path.end(), holder) != path.end()
+                                && std::find (path.begin(), path.end(), own) == path.end();
+                }
+            }
+
+            NativeWindows::handOnQueuedEvents();
+            return inHolder;
+        }
+
+        // The answer to a window manager's move of the focus onto the host's
+        // window that holds component's (it came after the plug-in gave the
+        // keys, in answer to the same press or dialog): the keys once more,
+        // stamped with the server's time now, later than that move. Only
+        // while the focus is still there: any other window has it by a
+        // choice made later.
+        void answerMoveOntoHolder (juce::Component& component)
+        {
+            auto* peer = component.getPeer();
+            auto* display = displayIfOpen();
+
+            if (peer == nullptr || display == nullptr || ! component.isShowing())
+                return;
+
+            const auto own = (::Window) peer->getNativeHandle();
+            const auto holder = (::Window) NativeWindows::topLevelWindowOf (component);
+
+            if (holder == 0 || ! focusIsInHolderBesides (display, holder, own))
+                return;
+
+            if (const auto now = (::Time) NativeWindows::serverTime(); now != 0)
+                takeAt (display, *peer, component, now);
+        }
+
+        // After the plug-in asked for the keys for component (own is its
+        // window), the window manager's later move of the focus onto the
+        // host's window that holds it is answered once.
+        void answerTheWindowManagerOnce (juce::Component& component, ::Window own, ::Window dialog)
+        {
+            const auto holder = NativeWindows::topLevelWindowOf (component);
+
+            NativeWindows::answerFocusSetOnHolder (own, holder, dialog,
+                                                   [safeComponent = juce::Component::SafePointer<juce::Component> (&component)]
+                                                   {
+                                                       if (auto* c = safeComponent.getComponent())
+                                                           answerMoveOntoHolder (*c);
+                                                   });
+        }
        #endif
     }
 
@@ -167,11 +216,30 @@ namespace KeyboardFocus
 
         if (display != nullptr && pressed != 0)
         {
-            // The press's own answers carry its time; a request a
-            // millisecond later is refused after a later choice of the user's.
-            if (isLater (serverTimeAfter (pressed), pressed))
+            // One request for the press (JUCE's, as the window was pressed,
+            // carries the same time): a millisecond after it.
+            const auto own = (::Window) peer->getNativeHandle();
+            const auto time = NativeWindows::lastFocusRequestWas (own, pressed) ? pressed
+                                                                               : (::Time) NativeWindows::timeForInputAnswer();
+
+            if (time != 0)
             {
-                takeAt (display, *peer, component, pressed + 1);
+                takeAt (display, *peer, component, time);
+
+                if (peer->isFocused())
+                {
+                    answerTheWindowManagerOnce (component, own, 0);
+                    return;
+                }
+
+                // Refused: the window manager's answer to the same press
+                // came first (one that sets the focus without a time puts it
+                // on the host's window that holds the editor), or the user
+                // chose another window since, which needs the pointer
+                // elsewhere first.
+                if (! NativeWindows::pointerLeftSince (pressed))
+                    answerMoveOntoHolder (component);
+
                 return;
             }
         }
@@ -200,13 +268,15 @@ namespace KeyboardFocus
                 return;
 
             // Later than whatever the window manager did as the dialog's
-            // window went, if it went first (the host's toolkit answers the
-            // window manager with its time).
-            const auto now = serverTimeAfter ((::Time) NativeWindows::serverTime());
-
-            if (now != 0)
+            // window went, if it went first.
+            if (const auto now = (::Time) NativeWindows::serverTime(); now != 0)
             {
                 takeAt (display, *peer, component, now);
+
+                // A window manager that gives the focus back to the host's
+                // window that the dialog belonged to does so once the
+                // dialog's window has gone, after this.
+                answerTheWindowManagerOnce (component, own, dialogPeer != nullptr ? (::Window) dialogPeer->getNativeHandle() : 0);
                 return;
             }
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
 
 // What the editors need of the window system's connection inside a host,
 // where the windows around theirs (the host's, the window manager's) are not
@@ -35,6 +36,74 @@ namespace NativeWindows
     // Xlib read on JUCE's connection (the press a mouse-down of the plug-in's
     // windows comes from): 0 before the first, and elsewhere.
     unsigned long lastPressTime();
+
+    // On X11, the time of the user's last input that Xlib read on JUCE's
+    // connection: a press of a mouse button or of a key in one of the
+    // plug-in's windows. 0 before the first, and elsewhere.
+    unsigned long lastInputTime();
+
+    // On X11, the time a request for the keyboard focus made in answer to
+    // the user's last input carries: a millisecond after that input, where
+    // the server's clock has passed it (the window manager and the host's
+    // toolkit answer the same input with its own time: the server refuses
+    // theirs after the plug-in's), else the input's own time. A choice the
+    // user makes later carries a later time, so the server refuses the
+    // plug-in's request after it. 0 before any input, and elsewhere.
+    //
+    // Every request for the focus that JUCE makes without a time (JUCE asks
+    // so as one of its windows is pressed, and as a component takes the
+    // keyboard while its window lacks the window system's focus) goes out
+    // with this time instead, and not at all before the user's first input:
+    // the server would take an untimed request whenever it arrives, also
+    // after a later choice of the user's made while the host was late. (Set
+    // with the connection's hooks, on JUCE's connection only.)
+    unsigned long timeForInputAnswer();
+
+    // On X11, whether the module's last request for the keyboard focus (its
+    // own or JUCE's) was for window, with time.
+    bool lastFocusRequestWas (unsigned long window, unsigned long time);
+
+    // On X11, the top-level window a window manager manages that holds
+    // component's window (the host's window that holds an editor, a window
+    // of the plug-in's own): the window named by the window manager's state
+    // on it, or the root's child without a window manager. 0 for none.
+    unsigned long topLevelWindowOf (const juce::Component& component);
+
+    // On X11, names the top-level window that holds owner (the host's
+    // window that holds the editor, the librarian's window) as the one
+    // window belongs to (WM_TRANSIENT_FOR), before window is shown: window
+    // managers keep it in front of that window, give the focus back to that
+    // window when it goes, and let another application come above it. Does
+    // nothing elsewhere.
+    void setTransientFor (juce::Component& window, const juce::Component& owner);
+
+    // Where component lies on the screen, in JUCE's logical coordinates, as
+    // the window system has the window that holds it (JUCE's own idea misses
+    // the moves of a host's window that holds an editor). JUCE's idea
+    // elsewhere.
+    juce::Rectangle<int> screenAreaOf (const juce::Component& component);
+
+    // On X11, once, the answer to the window manager's move of the keyboard
+    // focus onto holder, the top-level window that holds own (the window of
+    // a component the plug-in just gave the keys): window managers that set
+    // the focus without a time (KWin, icewm) activate the host's window that
+    // holds the editor after a press in it, later than the plug-in's
+    // request; metacity and KWin give the focus back to the window a dialog
+    // belongs to once it goes. answer runs on the message thread when the
+    // next move of the focus that concerns holder sets it on holder itself
+    // (a window manager's: toolkits keep it in windows of their own inside
+    // their top-level windows), while the pointer has not left own nor
+    // entered holder's own part since, and the focus has been nowhere else
+    // in between but in dialog (the plug-in's dialog window that is going,
+    // 0 for none). Any other move first, the pointer leaving, the user's
+    // next input or a later call ends it without an answer. Does nothing
+    // where own is a top-level window itself, and elsewhere.
+    void answerFocusSetOnHolder (unsigned long own, unsigned long holder, unsigned long dialog,
+                                 std::function<void()> answer);
+
+    // On X11, whether the pointer left one of the plug-in's windows (for a
+    // window that is not inside it) at time or later.
+    bool pointerLeftSince (unsigned long time);
 
     // On X11, the X server's time now (a property changed on a window of the
     // plug-in's own comes back stamped with it): 0 without a connection, and
