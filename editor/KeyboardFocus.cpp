@@ -5,6 +5,7 @@
 #include "editor/KeyboardFocus.h"
 #include "editor/NativeWindows.h"
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace KeyboardFocus
@@ -115,67 +116,101 @@ namespace KeyboardFocus
             return ! isOnTheScreen (display, focusedPath.back());
         }
 
-        // Whether the window system's focus is on holder or in a window
-        // inside it, but not in own.
-        bool focusIsInHolderBesides (::Display* display, ::Window holder, ::Window own)
+        enum class FocusIs { nowhere, inOwn, inDialog, inHolder, elsewhere };
+
+        // Where the window system's focus is: nowhere (none, the root), in
+        // own (or a window inside it), in dialog, on holder or in another
+        // window inside it, or elsewhere.
+        FocusIs whereIsTheFocus (::Display* display, ::Window own, ::Window holder, ::Window dialog)
         {
-            bool inHolder = false;
+            auto where = FocusIs::nowhere;
 
             {
                 juce::XWindowSystemUtilities::ScopedXLock xLock;
+                auto* x = juce::X11Symbols::getInstance();
                 ::Window focused = 0;
                 int revertTo = 0;
-                juce::X11Symbols::getInstance()->xGetInputFocus (display, &focused, &revertTo);
+                x->xGetInputFocus (display, &focused, &revertTo);
 
-                if (focused != None && focused != PointerRoot)
+                if (focused != None && focused != PointerRoot && focused != x->xDefaultRootWindow (display))
                 {
                     const auto path = pathToRoot (display, focused);
-                    inHolder = std::find (path.begin(), path.end(), holder) != path.end()
-                                && std::find (path.begin(), path.end(), own) == path.end();
+                    const auto holds = [&path] (::Window w) { return w != 0 && std::find (path.begin(), path.end(), w) != path.end(); };
+
+                    where = holds (own) ? FocusIs::inOwn
+                          : holds (dialog) ? FocusIs::inDialog
+                          : holds (holder) ? FocusIs::inHolder
+                          : FocusIs::elsewhere;
                 }
             }
 
             NativeWindows::handOnQueuedEvents();
-            return inHolder;
+            return where;
         }
 
-        // The answer to a window manager's move of the focus onto the host's
-        // window that holds component's (it came after the plug-in gave the
-        // keys, in answer to the same press or dialog): the keys once more,
-        // stamped with the server's time now, later than that move. Only
-        // while the focus is still there: any other window has it by a
-        // choice made later.
-        void answerMoveOntoHolder (juce::Component& component)
+        // The answer to a move of the focus from component's window into the
+        // host's window that holds it, made after the plug-in gave the keys,
+        // in answer to the same press or to a dialog's end: a window manager's
+        // move (onto the host's window), or the host toolkit's answer to it
+        // (into a window of its own there, with the window manager's time,
+        // which may be the very millisecond of the plug-in's answer to the
+        // first). Each is answered once (answersLeft counts them): the keys
+        // again, stamped with the server's time now, later than the move.
+        // Only while the focus is there: any other window has it by a choice
+        // made later. True to wait for the next move: the focus is still in
+        // component's window, in dialog or nowhere (nothing to answer yet), or
+        // the toolkit's answer may follow.
+        bool answerMoveInHolder (juce::Component& component, ::Window dialog, int& answersLeft)
         {
             auto* peer = component.getPeer();
             auto* display = displayIfOpen();
 
             if (peer == nullptr || display == nullptr || ! component.isShowing())
-                return;
+                return false;
 
             const auto own = (::Window) peer->getNativeHandle();
             const auto holder = (::Window) NativeWindows::topLevelWindowOf (component);
 
-            if (holder == 0 || ! focusIsInHolderBesides (display, holder, own))
-                return;
+            if (holder == 0 || holder == own)
+                return false;
 
-            if (const auto now = (::Time) NativeWindows::serverTime(); now != 0)
-                takeAt (display, *peer, component, now);
+            switch (whereIsTheFocus (display, own, holder, dialog))
+            {
+                // Nothing to answer yet (nowhere: the window that had the
+                // focus went, and the window manager has not moved it yet).
+                case FocusIs::nowhere:
+                case FocusIs::inOwn:
+                case FocusIs::inDialog:
+                    return true;
+
+                case FocusIs::inHolder:
+                    if (answersLeft <= 0)
+                        return false;
+
+                    --answersLeft;
+
+                    if (const auto now = (::Time) NativeWindows::serverTime(); now != 0)
+                        takeAt (display, *peer, component, now);
+
+                    return answersLeft > 0;
+
+                case FocusIs::elsewhere:
+                    break;
+            }
+
+            return false;
         }
 
-        // After the plug-in asked for the keys for component (own is its
-        // window), the window manager's later move of the focus onto the
-        // host's window that holds it is answered once.
-        void answerTheWindowManagerOnce (juce::Component& component, ::Window own, ::Window dialog)
+        // The answer to the moves of the focus into the host's window that
+        // holds component's (dialog: the plug-in's dialog that is going).
+        std::function<bool()> answerToMovesInHolder (juce::Component& component, ::Window dialog)
         {
-            const auto holder = NativeWindows::topLevelWindowOf (component);
-
-            NativeWindows::answerFocusSetOnHolder (own, holder, dialog,
-                                                   [safeComponent = juce::Component::SafePointer<juce::Component> (&component)]
-                                                   {
-                                                       if (auto* c = safeComponent.getComponent())
-                                                           answerMoveOntoHolder (*c);
-                                                   });
+            return [safeComponent = juce::Component::SafePointer<juce::Component> (&component), dialog,
+                    answersLeft = std::make_shared<int> (2)]
+            {
+                auto* c = safeComponent.getComponent();
+                return c != nullptr && answerMoveInHolder (*c, dialog, *answersLeft);
+            };
         }
        #endif
     }
@@ -224,21 +259,22 @@ namespace KeyboardFocus
 
             if (time != 0)
             {
+                // The moves of the focus that answer the same press after
+                // this request are heard from here on.
+                const auto answer = answerToMovesInHolder (component, 0);
+                NativeWindows::answerFocusMoveInHolder (own, NativeWindows::topLevelWindowOf (component), 0, answer);
                 takeAt (display, *peer, component, time);
 
                 if (peer->isFocused())
-                {
-                    answerTheWindowManagerOnce (component, own, 0);
                     return;
-                }
 
-                // Refused: the window manager's answer to the same press
-                // came first (one that sets the focus without a time puts it
-                // on the host's window that holds the editor), or the user
-                // chose another window since, which needs the pointer
-                // elsewhere first.
-                if (! NativeWindows::pointerLeftSince (pressed))
-                    answerMoveOntoHolder (component);
+                // Refused: the answers to the same press came first (a
+                // window manager that sets the focus without a time puts it
+                // on the host's window, and the host's toolkit takes it with
+                // a time after the press), or the user chose another window
+                // since, which takes the pointer out of this one first.
+                if (NativeWindows::pointerLeftSince (pressed) || ! answer())
+                    NativeWindows::forgetFocusAnswer();
 
                 return;
             }
@@ -271,12 +307,14 @@ namespace KeyboardFocus
             // window went, if it went first.
             if (const auto now = (::Time) NativeWindows::serverTime(); now != 0)
             {
-                takeAt (display, *peer, component, now);
 
                 // A window manager that gives the focus back to the host's
                 // window that the dialog belonged to does so once the
                 // dialog's window has gone, after this.
-                answerTheWindowManagerOnce (component, own, dialogPeer != nullptr ? (::Window) dialogPeer->getNativeHandle() : 0);
+                const auto dialog = dialogPeer != nullptr ? (::Window) dialogPeer->getNativeHandle() : 0;
+                NativeWindows::answerFocusMoveInHolder (own, NativeWindows::topLevelWindowOf (component), dialog,
+                                                        answerToMovesInHolder (component, dialog));
+                takeAt (display, *peer, component, now);
                 return;
             }
         }

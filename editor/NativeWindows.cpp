@@ -154,30 +154,29 @@ namespace NativeWindows
                 return left != 0 && ! isLater (time, left);
             }
 
-            // Message thread: see NativeWindows::answerFocusSetOnHolder.
-            void answerFocusSetOnHolder (::Window own, ::Window holder, ::Window dialog, std::function<void()> answer)
+            // Message thread: see NativeWindows::answerFocusMoveInHolder.
+            void answerFocusMoveInHolder (::Window own, ::Window holder, ::Window dialog, std::function<bool()> answer)
             {
                 endFocusAnswer();
 
                 if (own == 0 || holder == 0 || own == holder || answer == nullptr)
                     return;
 
-                if (holder != watchedHolder)
                 {
                     // The moves of the focus and of the pointer over the
                     // host's window are heard here too (its own client keeps
-                    // hearing them: every client chooses its own).
+                    // hearing them: every client chooses its own). Chosen
+                    // each time: a window of the same number may be another.
                     juce::XWindowSystemUtilities::ScopedXLock xLock;
                     juce::X11Symbols::getInstance()->xSelectInput (display, holder,
                                                                    FocusChangeMask | EnterWindowMask | LeaveWindowMask);
-                    watchedHolder = holder;
                 }
 
                 pendingAnswer = std::move (answer);
                 answerOwn = own;
                 answerHolder = holder;
                 answerDialog = dialog;
-                focusElsewhere = false;
+                answerCancelled = false;
                 answerArmed = true;
             }
 
@@ -185,6 +184,9 @@ namespace NativeWindows
             {
                 answerArmed = false;
                 pendingAnswer = nullptr;
+                answerOwn = 0;
+                answerHolder = 0;
+                answerDialog = 0;
                 ++answerGeneration;
             }
 
@@ -254,12 +256,12 @@ namespace NativeWindows
                     case ButtonPress:
                         lastPress = event.xbutton.time;
                         lastInput = event.xbutton.time;
-                        answerArmed = false;   // the user's next input is answered on its own
+                        cancelFocusAnswer();   // the user's next input is answered on its own
                         break;
 
                     case keyPressEvent:
                         lastInput = event.xkey.time;
-                        answerArmed = false;
+                        cancelFocusAnswer();
                         break;
 
                     case LeaveNotify:
@@ -277,79 +279,84 @@ namespace NativeWindows
                 }
             }
 
-            // The pointer's moves (not those a grab of the pointer makes).
+            void cancelFocusAnswer()
+            {
+                answerCancelled = true;
+                answerArmed = false;
+            }
+
+            // The pointer's moves (not those a grab of the pointer makes):
+            // out of the window that has the keys or out of the host's window
+            // that holds it, or into the host's own part of that window (its
+            // controls, not a window inside it): the user may choose another
+            // window next.
             void noteCrossing (const XCrossingEvent& crossing)
             {
-                if (crossing.mode != NotifyNormal || crossing.detail == NotifyInferior)
+                if (crossing.mode != NotifyNormal)
                     return;
+
+                const auto window = crossing.window;
+                const bool watched = window != 0 && (window == answerOwn.load() || window == answerHolder.load());
 
                 if (crossing.type == LeaveNotify)
                 {
+                    // Into a window inside it: still there.
+                    if (crossing.detail == NotifyInferior)
+                        return;
+
                     lastLeave = crossing.time;
 
-                    if (crossing.window == answerOwn.load() || crossing.window == answerHolder.load())
-                        answerArmed = false;
+                    if (watched)
+                        cancelFocusAnswer();
                 }
-                else if (crossing.window == answerHolder.load())
+                else if (watched && window == answerHolder.load()
+                          && crossing.detail != NotifyVirtual && crossing.detail != NotifyNonlinearVirtual)
                 {
-                    // Into the host's own part of its window (its controls).
-                    answerArmed = false;
+                    cancelFocusAnswer();
                 }
             }
 
+            // A move of the focus that concerns the window that has the keys
+            // or the host's window that holds it: looked at once on the
+            // message thread (where it went is asked there).
             void noteFocus (const XFocusChangeEvent& focus)
             {
-                if (! answerArmed.load() || (focus.mode != NotifyNormal && focus.mode != NotifyWhileGrabbed))
+                if (focus.mode != NotifyNormal && focus.mode != NotifyWhileGrabbed)
                     return;
 
-                const auto holder = (::Window) answerHolder.load();
+                if (focus.detail >= NotifyPointer || ! answerArmed.load())
+                    return;
 
-                if (focus.window == holder && focus.type == FocusOut)
+                if (focus.window != answerOwn.load() && focus.window != answerHolder.load())
+                    return;
+
+                answerArmed = false;
+                juce::MessageManager::callAsync ([generation = answerGeneration.load()]
                 {
-                    // Out of the host's window (not to a window inside it).
-                    if (focus.detail != NotifyInferior && focus.detail < NotifyPointer)
-                        focusElsewhere = true;
-                }
-                else if (focus.window == holder)
-                {
-                    // Set on the host's window itself (from outside it, from
-                    // a window inside it, or from one that holds it): a window
-                    // manager's move, answered once unless the focus was in a
-                    // window other than the plug-in's dialog in between. Into
-                    // a window inside it: the host's own choice (or the user's).
-                    const bool onHolderItself = focus.detail == NotifyAncestor || focus.detail == NotifyInferior
-                                                 || focus.detail == NotifyNonlinear;
-
-                    if (focus.detail >= NotifyPointer)
-                        return;
-
-                    if (onHolderItself && ! focusElsewhere.load())
-                    {
-                        answerArmed = false;
-                        juce::MessageManager::callAsync ([generation = answerGeneration.load()]
-                        {
-                            if (auto* c = getInstanceWithoutCreating())
-                                c->runFocusAnswer (generation);
-                        });
-                        return;
-                    }
-
-                    answerArmed = false;
-                }
-                else if (focus.type == FocusIn && focus.window != 0 && focus.window == answerDialog.load())
-                {
-                    focusElsewhere = false;   // in the plug-in's dialog, which is going
-                }
+                    if (auto* c = getInstanceWithoutCreating())
+                        c->runFocusAnswer (generation);
+                });
             }
 
+            // The answer says whether it is still waiting (the focus is in
+            // the plug-in's window, or in its dialog that is going).
             void runFocusAnswer (int generation)
             {
                 if (generation != answerGeneration.load() || pendingAnswer == nullptr)
                     return;
 
-                auto answer = std::move (pendingAnswer);
-                endFocusAnswer();
-                answer();
+                if (answerCancelled.load())
+                {
+                    endFocusAnswer();
+                    return;
+                }
+
+                // Waiting again before looking: a move that comes meanwhile
+                // is looked at too.
+                answerArmed = true;
+
+                if (! pendingAnswer())
+                    endFocusAnswer();
             }
 
             // JUCE's requests for the keyboard focus, on any connection it
@@ -394,13 +401,12 @@ namespace NativeWindows
             std::atomic<unsigned long> lastRequestWindow { 0 }, lastRequestTime { 0 };
 
             // The answer to the window manager's next move of the focus
-            // (answerFocusSetOnHolder): the windows it concerns, as noted by
+            // (answerFocusMoveInHolder): the windows it concerns, as noted by
             // the conversions, and what runs on the message thread.
             std::atomic<unsigned long> answerOwn { 0 }, answerHolder { 0 }, answerDialog { 0 };
-            std::atomic<bool> answerArmed { false }, focusElsewhere { false };
+            std::atomic<bool> answerArmed { false }, answerCancelled { false };
             std::atomic<int> answerGeneration { 0 };
-            std::function<void()> pendingAnswer;
-            ::Window watchedHolder = 0;
+            std::function<bool()> pendingAnswer;
         };
 
         JUCE_IMPLEMENT_SINGLETON (Connection)
@@ -479,12 +485,12 @@ namespace NativeWindows
         return connection != nullptr && connection->pointerLeftSince (time);
     }
 
-    void answerFocusSetOnHolder (unsigned long own, unsigned long holder, unsigned long dialog, std::function<void()> answer)
+    void answerFocusMoveInHolder (unsigned long own, unsigned long holder, unsigned long dialog, std::function<bool()> answer)
     {
         auto* connection = Connection::getInstanceWithoutCreating();
 
         if (connection != nullptr && connection->getDisplay() == displayIfOpen() && connection->getDisplay() != nullptr)
-            connection->answerFocusSetOnHolder ((::Window) own, (::Window) holder, (::Window) dialog, std::move (answer));
+            connection->answerFocusMoveInHolder ((::Window) own, (::Window) holder, (::Window) dialog, std::move (answer));
     }
 
     void setTransientFor (juce::Component& window, const juce::Component& owner)
@@ -531,6 +537,12 @@ namespace NativeWindows
         const auto origin = juce::Point<double> (rootX, rootY) / (scale > 0.0 ? scale : 1.0);
         return peer->getComponent().getLocalArea (&component, component.getLocalBounds())
                    + origin.roundToInt();
+    }
+
+    void forgetFocusAnswer()
+    {
+        if (auto* connection = Connection::getInstanceWithoutCreating())
+            connection->endFocusAnswer();
     }
 
     unsigned long topLevelWindowOf (const juce::Component& component)
@@ -679,7 +691,8 @@ namespace NativeWindows
     unsigned long timeForInputAnswer()   { return 0; }
     bool lastFocusRequestWas (unsigned long, unsigned long)   { return false; }
     bool pointerLeftSince (unsigned long)   { return false; }
-    void answerFocusSetOnHolder (unsigned long, unsigned long, unsigned long, std::function<void()>) {}
+    void answerFocusMoveInHolder (unsigned long, unsigned long, unsigned long, std::function<bool()>) {}
+    void forgetFocusAnswer() {}
     unsigned long topLevelWindowOf (const juce::Component&)   { return 0; }
     void setTransientFor (juce::Component&, const juce::Component&) {}
     juce::Rectangle<int> screenAreaOf (const juce::Component& component)   { return component.getScreenBounds(); }

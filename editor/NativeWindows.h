@@ -83,23 +83,30 @@ namespace NativeWindows
     // elsewhere.
     juce::Rectangle<int> screenAreaOf (const juce::Component& component);
 
-    // On X11, once, the answer to the window manager's move of the keyboard
-    // focus onto holder, the top-level window that holds own (the window of
-    // a component the plug-in just gave the keys): window managers that set
-    // the focus without a time (KWin, icewm) activate the host's window that
-    // holds the editor after a press in it, later than the plug-in's
-    // request; metacity and KWin give the focus back to the window a dialog
-    // belongs to once it goes. answer runs on the message thread when the
-    // next move of the focus that concerns holder sets it on holder itself
-    // (a window manager's: toolkits keep it in windows of their own inside
-    // their top-level windows), while the pointer has not left own nor
-    // entered holder's own part since, and the focus has been nowhere else
-    // in between but in dialog (the plug-in's dialog window that is going,
-    // 0 for none). Any other move first, the pointer leaving, the user's
-    // next input or a later call ends it without an answer. Does nothing
-    // where own is a top-level window itself, and elsewhere.
-    void answerFocusSetOnHolder (unsigned long own, unsigned long holder, unsigned long dialog,
-                                 std::function<void()> answer);
+    // On X11, once, the answer to the next move of the keyboard focus away
+    // from own (the window of a component the plug-in just gave the keys)
+    // that concerns holder, the top-level window of the host's that holds
+    // own: window managers that set the focus without a time (KWin, icewm)
+    // activate the host's window after a press in the editor later than the
+    // plug-in's request, and the host's toolkit then takes the focus for a
+    // window of its own with a time later than the press; metacity and KWin
+    // give the focus to the window a dialog belonged to once the dialog has
+    // gone. answer runs on the message thread when the focus next moves from
+    // or to own or holder (it asks where the focus is: only a window inside
+    // holder is answered), and returns true to wait for the next move (the
+    // focus is still in own, nowhere, or in dialog, the plug-in's dialog
+    // window that is going; 0 for none). Called before the plug-in's own
+    // request, so that no move after it goes unheard (the move that request
+    // makes itself leaves the focus in own). The pointer leaving own or entering holder's own
+    // part (its controls: the user may choose the host next), the user's next
+    // input in the plug-in's windows, or a later call end it without an
+    // answer. Does nothing where own is a top-level window itself, and
+    // elsewhere.
+    void answerFocusMoveInHolder (unsigned long own, unsigned long holder, unsigned long dialog,
+                                  std::function<bool()> answer);
+
+    // Ends what answerFocusMoveInHolder waits for, without an answer.
+    void forgetFocusAnswer();
 
     // On X11, whether the pointer left one of the plug-in's windows (for a
     // window that is not inside it) at time or later.

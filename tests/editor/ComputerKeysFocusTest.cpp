@@ -172,7 +172,17 @@ namespace
             editor.removeFromDesktop();
             editor.addToDesktop (styleFlags, reinterpret_cast<void*> (holder.window()));
             XTestConnection x;
-            embedded = pumpUntil ([&] { return x.isMapped (editorWindow()); });
+
+            // The window manager has taken both host windows on (KWin takes its
+            // time, and activates a window it takes on).
+            const auto managed = [&x] (unsigned long window)
+            {
+                const auto list = x.windowsProperty (x.root(), "_NET_CLIENT_LIST");
+                return std::find (list.begin(), list.end(), window) != list.end();
+            };
+
+            embedded = pumpUntil ([&] { return x.isMapped (editorWindow()) && managed (main.window()) && managed (holder.window()); },
+                                  20000);
         }
 
         unsigned long editorWindow() const   { return (unsigned long) plugin.window->editor().getPeer()->getNativeHandle(); }
@@ -738,13 +748,15 @@ TEST (RealXInput, ComputerKeysNoLongerTakenFromAHostWindowClickedWhileTheHostWas
 // tries), and KWin focused the dialog after the plug-in's request and the
 // host's main window once the dialog went (every try): the dialog named no
 // window it belonged to, and nothing answered the window manager's move.
+// (metacity's move is made here by the test as metacity makes it: its
+// timing in a host such as Ardour does not come about in the test's host.)
 // A click in the host's main window 100 ms after the dialog ended still keeps
 // the keys there.
 TEST (RealXInput, ComputerKeysNoLongerLeftWithTheHostAfterADialogUnderWindowManagersThatMoveTheFocus)
 {
     ASSERT_TRUE (real_input::isAvailable()) << "xdotool is missing: run scripts/packages.sh";
 
-    enum class Then { nothing, theHostsWindowClicked };
+    enum class Then { nothing, theWindowManagerFocusesTheHostsWindow, theHostsWindowClicked };
 
     struct Row
     {
@@ -754,9 +766,11 @@ TEST (RealXInput, ComputerKeysNoLongerLeftWithTheHostAfterADialogUnderWindowMana
         int tries;
     };
 
-    const Row rows[] = { { "Cancel",                                       false, Then::nothing,               4 },
-                         { "Save",                                         true,  Then::nothing,               4 },
-                         { "Cancel, then the host's window clicked",       false, Then::theHostsWindowClicked, 1 } };
+    const Row rows[] = { { "Cancel",                                       false, Then::nothing,                               4 },
+                         { "Save",                                         true,  Then::nothing,                               4 },
+                         { "Cancel, then the window manager focuses the host's window that holds the editor (metacity, at times)",
+                                                                           false, Then::theWindowManagerFocusesTheHostsWindow, 2 },
+                         { "Cancel, then the host's window clicked",       false, Then::theHostsWindowClicked,                 1 } };
 
     for (const auto kind : windowManagersForDialogs)
     {
@@ -772,6 +786,11 @@ TEST (RealXInput, ComputerKeysNoLongerLeftWithTheHostAfterADialogUnderWindowMana
 
         for (const auto& row : rows)
         {
+            // metacity's move, made by the test, under the window manager that
+            // makes none of its own as a dialog goes (it is answered once).
+            if (row.then == Then::theWindowManagerFocusesTheHostsWindow && kind != WindowManager::Kind::openbox)
+                continue;
+
             SCOPED_TRACE (row.what);
             int keysBack = 0;
 
@@ -790,9 +809,17 @@ TEST (RealXInput, ComputerKeysNoLongerLeftWithTheHostAfterADialogUnderWindowMana
                 ASSERT_TRUE (pumpUntil ([&] { return x.isMapped (dialogWindow) && x.hasKeyboardFocusIn (dialogWindow); }))
                     << "the dialog never had the keys";
 
+                // (A press the new window missed is made again.)
+                // (Where the X server has it: a window manager may have placed it anew.)
                 auto& button = row.save ? dialog->getActionButton() : dialog->getCancelButton();
-                ASSERT_TRUE (real_input::clickAt (button.getScreenBounds().getCentre()));
-                ASSERT_TRUE (pumpUntil ([&] { return shownDialog<FileDialogWindow>() == nullptr; }));
+
+                for (int press = 0; press < 3 && shownDialog<FileDialogWindow>() != nullptr; ++press)
+                {
+                    ASSERT_TRUE (real_input::clickAt (onScreen (button, button.getLocalBounds().getCentre())));
+                    pumpUntil ([&] { return shownDialog<FileDialogWindow>() == nullptr; });
+                }
+
+                ASSERT_EQ (shownDialog<FileDialogWindow>(), nullptr) << "the dialog stayed open";
                 const auto ended = juce::Time::getMillisecondCounter();
 
                 // The window manager has let the dialog's window go.
@@ -804,6 +831,9 @@ TEST (RealXInput, ComputerKeysNoLongerLeftWithTheHostAfterADialogUnderWindowMana
 
                 if (row.save)
                     EXPECT_TRUE (pumpUntil ([&] { return saved.existsAsFile(); })) << "Save wrote no file";
+
+                if (row.then == Then::theWindowManagerFocusesTheHostsWindow)
+                    x.activateAsWindowManager (host.holder.window());
 
                 if (row.then == Then::theHostsWindowClicked)
                 {
@@ -824,7 +854,7 @@ TEST (RealXInput, ComputerKeysNoLongerLeftWithTheHostAfterADialogUnderWindowMana
                     ADD_FAILURE() << "try " << (attempt + 1) << ": " << describe (heard);
             }
 
-            if (row.then == Then::nothing)
+            if (row.then != Then::theHostsWindowClicked)
                 EXPECT_EQ (keysBack, row.tries);
         }
 

@@ -119,6 +119,23 @@ namespace testing_support
         sync();
     }
 
+    void XTestConnection::activateAsWindowManager (unsigned long window)
+    {
+        auto* d = asDisplay (display);
+        const auto time = serverTime();
+        XSetInputFocus (d, window, RevertToParent, time);
+
+        XEvent message {};
+        message.xclient.type = ClientMessage;
+        message.xclient.window = window;
+        message.xclient.message_type = XInternAtom (d, "WM_PROTOCOLS", False);
+        message.xclient.format = 32;
+        message.xclient.data.l[0] = (long) XInternAtom (d, "WM_TAKE_FOCUS", False);
+        message.xclient.data.l[1] = (long) time;
+        XSendEvent (d, window, False, NoEventMask, &message);
+        sync();
+    }
+
     unsigned long XTestConnection::raiseError()
     {
         auto* d = asDisplay (display);

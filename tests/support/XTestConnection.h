@@ -49,6 +49,12 @@ namespace testing_support
         // changed later than that).
         void focus (unsigned long window, unsigned long time = 0);
 
+        // Activates a top-level window as a window manager does when it picks
+        // the window to focus next (metacity as a dialog goes): the focus set
+        // on it, and the window asked to take it (WM_TAKE_FOCUS), both with the
+        // server's time now.
+        void activateAsWindowManager (unsigned long window);
+
         // Asks the server about a window that does not exist (an id of this
         // connection's own that it never made): an X error of this connection
         // (BadWindow of GetWindowAttributes) goes to the process's X error
