@@ -3,6 +3,7 @@
 #include "support/RealInput.h"
 #include "editor/EditorCodes.h"
 #include "support/XTestConnection.h"
+#include "support/XRecordTrace.h"
 #include "support/ScriptedFileChooser.h"
 #include "support/ShownDialogs.h"
 #include "synth/FileMan.h"
@@ -859,5 +860,45 @@ TEST (RealXInput, ComputerKeysNoLongerLeftWithTheHostAfterADialogUnderWindowMana
         }
 
         saved.deleteFile();
+    }
+}
+
+// A click in the editor, the keys elsewhere (in the host's main window):
+// what the plug-in asks of the X server about the keyboard focus, as the
+// server took it. There was JUCE's own request without a time (the server
+// takes it whenever it arrives, also after a later choice of the user's),
+// then the plug-in's stamped one, which the server then refused as done.
+// Now there is one request, stamped a millisecond after the press (or with
+// the press's own time while the server's clock is still there).
+TEST (RealXInput, AClickInTheEditorNoLongerSendsAnUntimedFocusRequest)
+{
+    ASSERT_TRUE (real_input::isAvailable()) << "xdotool is missing: run scripts/packages.sh";
+    ASSERT_TRUE (Openbox::isAvailable()) << "openbox is missing: run scripts/packages.sh";
+
+    HostUnderOpenbox host (-1);
+    ASSERT_TRUE (host.openbox.isActive());
+    ASSERT_TRUE (host.embedded);
+    ClicksHandled clicks (host.plugin.main());
+
+    for (int click = 0; click < 3; ++click)
+    {
+        SCOPED_TRACE ("click " + juce::String (click + 1));
+        ASSERT_NO_FATAL_FAILURE (keysToTheHostsMainWindow (host));
+
+        XRecordTrace trace;
+        ASSERT_TRUE (trace.isRecording());
+        const auto handled = clicks.count;
+        ASSERT_TRUE (real_input::clickAt (onScreen (host.plugin.window->editor(), { 760, 66 })));
+        ASSERT_TRUE (pumpUntil ([&] { return clicks.count > handled && host.editorHasTheKeys(); }));
+        trace.stop();
+
+        ASSERT_EQ (trace.pressTimes().size(), 1u);
+        const auto pressed = trace.pressTimes().front();
+        const auto requests = trace.focusRequestsOf (host.editorWindow());
+        ASSERT_EQ (requests.size(), 1u) << "the plug-in asked " << (int) requests.size() << " times";
+        EXPECT_EQ (requests.front().window, host.editorWindow());
+        EXPECT_NE (requests.front().time, 0u) << "untimed";
+        EXPECT_GE (requests.front().time, pressed);
+        EXPECT_LE (requests.front().time, pressed + 1) << "later than a choice the user makes after the press";
     }
 }
