@@ -361,8 +361,8 @@ namespace NativeWindows
 
             // JUCE's requests for the keyboard focus, on any connection it
             // opens: one without a time is stamped as the answer to the
-            // user's last input, or not made before the first (and not made
-            // twice with the same time for the same window).
+            // user's last input, or with the server's time before the first
+            // (and not made twice with the same time for the same window).
             static void stampedSetInputFocus (::Display* d, ::Window window, int revertTo, ::Time time)
             {
                 auto* connection = getInstanceWithoutCreating();
@@ -379,7 +379,10 @@ namespace NativeWindows
 
                 if (time == CurrentTime)
                 {
-                    time = connection->timeForInputAnswer();
+                    // Before the user's first input in the plug-in's windows
+                    // (an overlay that takes the keyboard as the first editor
+                    // opens): the server's time now.
+                    time = connection->getLastInput() != 0 ? connection->timeForInputAnswer() : connection->now();
 
                     if (time == CurrentTime || connection->lastRequestWas (window, time))
                         return;

@@ -53,10 +53,10 @@ namespace NativeWindows
     // Every request for the focus that JUCE makes without a time (JUCE asks
     // so as one of its windows is pressed, and as a component takes the
     // keyboard while its window lacks the window system's focus) goes out
-    // with this time instead, and not at all before the user's first input:
-    // the server would take an untimed request whenever it arrives, also
-    // after a later choice of the user's made while the host was late. (Set
-    // with the connection's hooks, on JUCE's connection only.)
+    // with this time instead (with the server's time then, before the user's
+    // first input): the server would take an untimed request whenever it
+    // arrives, also after a later choice of the user's made while the host
+    // was late. (Set with the connection's hooks, on JUCE's connection only.)
     unsigned long timeForInputAnswer();
 
     // On X11, whether the module's last request for the keyboard focus (its
