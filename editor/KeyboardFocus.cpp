@@ -307,7 +307,6 @@ namespace KeyboardFocus
             // window went, if it went first.
             if (const auto now = (::Time) NativeWindows::serverTime(); now != 0)
             {
-
                 // A window manager that gives the focus back to the host's
                 // window that the dialog belonged to does so once the
                 // dialog's window has gone, after this.

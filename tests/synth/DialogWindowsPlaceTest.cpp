@@ -3,6 +3,7 @@
 #include "support/ShownDialogs.h"
 #include "support/XTestConnection.h"
 #include "synth/DialogWindows.h"
+#include "library/Lib_Manager_Win.h"
 
 using namespace keyboard_test;
 using namespace testing_support;
@@ -80,4 +81,40 @@ TEST (RealXInput, TheFileDialogNoLongerStaysAboveAnApplicationTheUserActivates)
     dialog->getCancelButton().triggerClick();
     pumpUntil ([] { return shownDialog<FileDialogWindow>() == nullptr; });
     editor.removeFromDesktop();
+}
+
+// A dialog the librarian opens (its PRESET BANK page's "Save bank") belongs
+// to the librarian's window and stands centred over the page; it once
+// belonged to no window and stood centred on the screen.
+TEST (RealXInput, TheLibrariansFileDialogNoLongerBelongsToNoWindow)
+{
+    ASSERT_TRUE (Openbox::isAvailable()) << "openbox is missing: run scripts/packages.sh";
+
+    Openbox openbox;
+    ASSERT_TRUE (openbox.isActive());
+
+    PluginWithSynth plugin;
+    auto& main = plugin.main();
+    main.openLibrarian();
+    ASSERT_NE (main.getLibrarian(), nullptr);
+    auto& librarian = *main.getLibrarian();
+    XTestConnection x;
+    const auto librarianWindow = (unsigned long) librarian.getPeer()->getNativeHandle();
+    ASSERT_TRUE (pumpUntil ([&] { return x.isMapped (librarianWindow); }));
+
+    auto* page = librarian.getContent().getPresetBankPage();
+    ASSERT_NE (page, nullptr);
+    page->saveBankFile();
+
+    auto* dialog = shownDialog<FileDialogWindow>();
+    ASSERT_NE (dialog, nullptr) << "the save dialog never opened";
+    const auto dialogWindow = (unsigned long) dialog->getPeer()->getNativeHandle();
+    ASSERT_TRUE (pumpUntil ([&] { return x.isMapped (dialogWindow); }));
+
+    EXPECT_EQ (x.windowProperty (dialogWindow, "WM_TRANSIENT_FOR"), librarianWindow);
+    EXPECT_LE (x.screenBounds (dialogWindow).getCentre().getDistanceFrom (onScreen (*page).getCentre()), 2)
+        << "the dialog at " << x.screenBounds (dialogWindow).toString() << ", the page at " << onScreen (*page).toString();
+
+    dialog->getCancelButton().triggerClick();
+    pumpUntil ([] { return shownDialog<FileDialogWindow>() == nullptr; });
 }
