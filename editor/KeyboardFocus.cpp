@@ -157,10 +157,11 @@ namespace KeyboardFocus
         // first). Each is answered once (answersLeft counts them): the keys
         // again, stamped with the server's time now, later than the move.
         // Only while the focus is there: any other window has it by a choice
-        // made later. True to wait for the next move: the focus is still in
-        // component's window, in dialog or nowhere (nothing to answer yet), or
-        // the toolkit's answer may follow.
-        bool answerMoveInHolder (juce::Component& component, ::Window dialog, int& answersLeft)
+        // made later, and none later than latest (0 for none: from latest
+        // on the user may have chosen another window). True to wait for the
+        // next move: the focus is still in component's window, in dialog or
+        // nowhere (nothing to answer yet), or the toolkit's answer may follow.
+        bool answerMoveInHolder (juce::Component& component, ::Window dialog, int& answersLeft, ::Time latest)
         {
             auto* peer = component.getPeer();
             auto* display = displayIfOpen();
@@ -189,8 +190,15 @@ namespace KeyboardFocus
 
                     --answersLeft;
 
-                    if (const auto now = (::Time) NativeWindows::serverTime(); now != 0)
+                    if (auto now = (::Time) NativeWindows::serverTime(); now != 0)
+                    {
+                        // No later than a moment since which the user may
+                        // have chosen another window (the pointer left).
+                        if (latest != 0 && (juce::int32) (now - latest) > 0)
+                            now = latest;
+
                         takeAt (display, *peer, component, now);
+                    }
 
                     return answersLeft > 0;
 
@@ -203,13 +211,13 @@ namespace KeyboardFocus
 
         // The answer to the moves of the focus into the host's window that
         // holds component's (dialog: the plug-in's dialog that is going).
-        std::function<bool()> answerToMovesInHolder (juce::Component& component, ::Window dialog)
+        std::function<bool (unsigned long)> answerToMovesInHolder (juce::Component& component, ::Window dialog)
         {
             return [safeComponent = juce::Component::SafePointer<juce::Component> (&component), dialog,
-                    answersLeft = std::make_shared<int> (2)]
+                    answersLeft = std::make_shared<int> (2)] (unsigned long latest)
             {
                 auto* c = safeComponent.getComponent();
-                return c != nullptr && answerMoveInHolder (*c, dialog, *answersLeft);
+                return c != nullptr && answerMoveInHolder (*c, dialog, *answersLeft, (::Time) latest);
             };
         }
        #endif
@@ -273,7 +281,7 @@ namespace KeyboardFocus
                 // on the host's window, and the host's toolkit takes it with
                 // a time after the press), or the user chose another window
                 // since, which takes the pointer out of this one first.
-                if (NativeWindows::pointerLeftSince (pressed) || ! answer())
+                if (NativeWindows::pointerLeftSince (pressed) || ! answer (0))
                     NativeWindows::forgetFocusAnswer();
 
                 return;

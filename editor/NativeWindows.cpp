@@ -155,7 +155,7 @@ namespace NativeWindows
             }
 
             // Message thread: see NativeWindows::answerFocusMoveInHolder.
-            void answerFocusMoveInHolder (::Window own, ::Window holder, ::Window dialog, std::function<bool()> answer)
+            void answerFocusMoveInHolder (::Window own, ::Window holder, ::Window dialog, std::function<bool (unsigned long)> answer)
             {
                 endFocusAnswer();
 
@@ -176,7 +176,7 @@ namespace NativeWindows
                 answerOwn = own;
                 answerHolder = holder;
                 answerDialog = dialog;
-                answerCancelled = false;
+                answerCancelledAt = 0;
                 answerArmed = true;
             }
 
@@ -256,12 +256,12 @@ namespace NativeWindows
                     case ButtonPress:
                         lastPress = event.xbutton.time;
                         lastInput = event.xbutton.time;
-                        cancelFocusAnswer();   // the user's next input is answered on its own
+                        cancelFocusAnswer (event.xbutton.time);   // the user's next input is answered on its own
                         break;
 
                     case keyPressEvent:
                         lastInput = event.xkey.time;
-                        cancelFocusAnswer();
+                        cancelFocusAnswer (event.xkey.time);
                         break;
 
                     case LeaveNotify:
@@ -279,9 +279,14 @@ namespace NativeWindows
                 }
             }
 
-            void cancelFocusAnswer()
+            // From time on the user may have chosen another window: no move
+            // after it is answered, and one noted before it is answered with
+            // no later time.
+            void cancelFocusAnswer (::Time time)
             {
-                answerCancelled = true;
+                if (answerCancelledAt.load() == 0)
+                    answerCancelledAt = time != 0 ? time : 1;
+
                 answerArmed = false;
             }
 
@@ -307,12 +312,12 @@ namespace NativeWindows
                     lastLeave = crossing.time;
 
                     if (watched)
-                        cancelFocusAnswer();
+                        cancelFocusAnswer (crossing.time);
                 }
                 else if (watched && window == answerHolder.load()
                           && crossing.detail != NotifyVirtual && crossing.detail != NotifyNonlinearVirtual)
                 {
-                    cancelFocusAnswer();
+                    cancelFocusAnswer (crossing.time);
                 }
             }
 
@@ -338,16 +343,19 @@ namespace NativeWindows
                 });
             }
 
-            // The answer says whether it is still waiting (the focus is in
-            // the plug-in's window, or in its dialog that is going).
+            // The answer (to a move noted before any cancel) says whether it
+            // is still waiting (the focus is in the plug-in's window, or in
+            // its dialog that is going). Once cancelled it is the last.
             void runFocusAnswer (int generation)
             {
                 if (generation != answerGeneration.load() || pendingAnswer == nullptr)
                     return;
 
-                if (answerCancelled.load())
+                if (const auto cancelledAt = (::Time) answerCancelledAt.load(); cancelledAt != 0)
                 {
+                    auto answer = std::move (pendingAnswer);
                     endFocusAnswer();
+                    answer (cancelledAt);
                     return;
                 }
 
@@ -355,7 +363,7 @@ namespace NativeWindows
                 // is looked at too.
                 answerArmed = true;
 
-                if (! pendingAnswer())
+                if (! pendingAnswer (0))
                     endFocusAnswer();
             }
 
@@ -407,9 +415,10 @@ namespace NativeWindows
             // (answerFocusMoveInHolder): the windows it concerns, as noted by
             // the conversions, and what runs on the message thread.
             std::atomic<unsigned long> answerOwn { 0 }, answerHolder { 0 }, answerDialog { 0 };
-            std::atomic<bool> answerArmed { false }, answerCancelled { false };
+            std::atomic<bool> answerArmed { false };
+            std::atomic<unsigned long> answerCancelledAt { 0 };
             std::atomic<int> answerGeneration { 0 };
-            std::function<bool()> pendingAnswer;
+            std::function<bool (unsigned long)> pendingAnswer;
         };
 
         JUCE_IMPLEMENT_SINGLETON (Connection)
@@ -488,7 +497,7 @@ namespace NativeWindows
         return connection != nullptr && connection->pointerLeftSince (time);
     }
 
-    void answerFocusMoveInHolder (unsigned long own, unsigned long holder, unsigned long dialog, std::function<bool()> answer)
+    void answerFocusMoveInHolder (unsigned long own, unsigned long holder, unsigned long dialog, std::function<bool (unsigned long)> answer)
     {
         auto* connection = Connection::getInstanceWithoutCreating();
 
@@ -694,7 +703,7 @@ namespace NativeWindows
     unsigned long timeForInputAnswer()   { return 0; }
     bool lastFocusRequestWas (unsigned long, unsigned long)   { return false; }
     bool pointerLeftSince (unsigned long)   { return false; }
-    void answerFocusMoveInHolder (unsigned long, unsigned long, unsigned long, std::function<bool()>) {}
+    void answerFocusMoveInHolder (unsigned long, unsigned long, unsigned long, std::function<bool (unsigned long)>) {}
     void forgetFocusAnswer() {}
     unsigned long topLevelWindowOf (const juce::Component&)   { return 0; }
     void setTransientFor (juce::Component&, const juce::Component&) {}

@@ -97,13 +97,16 @@ namespace NativeWindows
     // focus is still in own, nowhere, or in dialog, the plug-in's dialog
     // window that is going; 0 for none). Called before the plug-in's own
     // request, so that no move after it goes unheard (the move that request
-    // makes itself leaves the focus in own). The pointer leaving own or entering holder's own
-    // part (its controls: the user may choose the host next), the user's next
-    // input in the plug-in's windows, or a later call end it without an
-    // answer. Does nothing where own is a top-level window itself, and
-    // elsewhere.
+    // makes itself leaves the focus in own). The pointer leaving own or
+    // entering holder's own part (its controls: the user may choose the host
+    // next), or the user's next input in the plug-in's windows, ends it: a
+    // move noted before that is answered once more, with latest (the time it
+    // ended) as the latest time the answer may carry, so that a choice the
+    // user made after it still wins; answer gets latest 0 otherwise. A later
+    // call ends it too. Does nothing where own is a top-level window itself,
+    // and elsewhere.
     void answerFocusMoveInHolder (unsigned long own, unsigned long holder, unsigned long dialog,
-                                  std::function<bool()> answer);
+                                  std::function<bool (unsigned long latest)> answer);
 
     // Ends what answerFocusMoveInHolder waits for, without an answer.
     void forgetFocusAnswer();
