@@ -4,6 +4,8 @@
 
 #include "editor/KeyboardFocus.h"
 #include "editor/NativeWindows.h"
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace KeyboardFocus
@@ -17,34 +19,19 @@ namespace KeyboardFocus
             return windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
         }
 
-        // True when a is later than b on the server's clock (which wraps).
-        bool isLater (::Time a, ::Time b)   { return (juce::int32) (a - b) > 0; }
-
-        // The server's time once it is later than time: a request stamped
-        // with a time the server has not reached yet is ignored. (It passes
-        // a millisecond at most.)
-        ::Time serverTimeAfter (::Time time)
-        {
-            auto now = (::Time) NativeWindows::serverTime();
-
-            for (int tries = 0; tries < 5 && now != 0 && ! isLater (now, time); ++tries)
-            {
-                juce::Thread::sleep (1);
-                now = (::Time) NativeWindows::serverTime();
-            }
-
-            return now;
-        }
-
         // The window system's focus for component's window, stamped with
         // time: the server takes the request unless the focus changed later
-        // than time. JUCE's focus follows when it did.
+        // than time. (JUCE may have asked with the same time already, as
+        // the window was pressed: that request stands.) JUCE's focus follows
+        // when the window has it.
         void takeAt (::Display* display, juce::ComponentPeer& peer, juce::Component& component, ::Time time)
         {
+            const auto window = (::Window) peer.getNativeHandle();
+
+            if (! NativeWindows::lastFocusRequestWas (window, time))
             {
                 juce::XWindowSystemUtilities::ScopedXLock xLock;
-                juce::X11Symbols::getInstance()->xSetInputFocus (display, (::Window) peer.getNativeHandle(),
-                                                                 RevertToParent, time);
+                juce::X11Symbols::getInstance()->xSetInputFocus (display, window, RevertToParent, time);
             }
 
             // JUCE takes no component's focus without its window's. (isFocused
@@ -128,6 +115,111 @@ namespace KeyboardFocus
 
             return ! isOnTheScreen (display, focusedPath.back());
         }
+
+        enum class FocusIs { nowhere, inOwn, inDialog, inHolder, elsewhere };
+
+        // Where the window system's focus is: nowhere (none, the root), in
+        // own (or a window inside it), in dialog, on holder or in another
+        // window inside it, or elsewhere.
+        FocusIs whereIsTheFocus (::Display* display, ::Window own, ::Window holder, ::Window dialog)
+        {
+            auto where = FocusIs::nowhere;
+
+            {
+                juce::XWindowSystemUtilities::ScopedXLock xLock;
+                auto* x = juce::X11Symbols::getInstance();
+                ::Window focused = 0;
+                int revertTo = 0;
+                x->xGetInputFocus (display, &focused, &revertTo);
+
+                if (focused != None && focused != PointerRoot && focused != x->xDefaultRootWindow (display))
+                {
+                    const auto path = pathToRoot (display, focused);
+                    const auto holds = [&path] (::Window w) { return w != 0 && std::find (path.begin(), path.end(), w) != path.end(); };
+
+                    where = holds (own) ? FocusIs::inOwn
+                          : holds (dialog) ? FocusIs::inDialog
+                          : holds (holder) ? FocusIs::inHolder
+                          : FocusIs::elsewhere;
+                }
+            }
+
+            NativeWindows::handOnQueuedEvents();
+            return where;
+        }
+
+        // The answer to a move of the focus from component's window into the
+        // host's window that holds it, made after the plug-in gave the keys,
+        // in answer to the same press or to a dialog's end: a window manager's
+        // move (onto the host's window), or the host toolkit's answer to it
+        // (into a window of its own there, with the window manager's time,
+        // which may be the very millisecond of the plug-in's answer to the
+        // first). Each is answered once (answersLeft counts them): the keys
+        // again, stamped with the server's time now, later than the move.
+        // Only while the focus is there: any other window has it by a choice
+        // made later, and none later than latest (0 for none: from latest
+        // on the user may have chosen another window). True to wait for the
+        // next move: the focus is still in component's window, in dialog or
+        // nowhere (nothing to answer yet), or the toolkit's answer may follow.
+        bool answerMoveInHolder (juce::Component& component, ::Window dialog, int& answersLeft, ::Time latest)
+        {
+            auto* peer = component.getPeer();
+            auto* display = displayIfOpen();
+
+            if (peer == nullptr || display == nullptr || ! component.isShowing())
+                return false;
+
+            const auto own = (::Window) peer->getNativeHandle();
+            const auto holder = (::Window) NativeWindows::topLevelWindowOf (component);
+
+            if (holder == 0 || holder == own)
+                return false;
+
+            switch (whereIsTheFocus (display, own, holder, dialog))
+            {
+                // Nothing to answer yet (nowhere: the window that had the
+                // focus went, and the window manager has not moved it yet).
+                case FocusIs::nowhere:
+                case FocusIs::inOwn:
+                case FocusIs::inDialog:
+                    return true;
+
+                case FocusIs::inHolder:
+                    if (answersLeft <= 0)
+                        return false;
+
+                    --answersLeft;
+
+                    if (auto now = (::Time) NativeWindows::serverTime(); now != 0)
+                    {
+                        // No later than a moment since which the user may
+                        // have chosen another window (the pointer left).
+                        if (latest != 0 && (juce::int32) (now - latest) > 0)
+                            now = latest;
+
+                        takeAt (display, *peer, component, now);
+                    }
+
+                    return answersLeft > 0;
+
+                case FocusIs::elsewhere:
+                    break;
+            }
+
+            return false;
+        }
+
+        // The answer to the moves of the focus into the host's window that
+        // holds component's (dialog: the plug-in's dialog that is going).
+        std::function<bool (unsigned long)> answerToMovesInHolder (juce::Component& component, ::Window dialog)
+        {
+            return [safeComponent = juce::Component::SafePointer<juce::Component> (&component), dialog,
+                    answersLeft = std::make_shared<int> (2)] (unsigned long latest)
+            {
+                auto* c = safeComponent.getComponent();
+                return c != nullptr && answerMoveInHolder (*c, dialog, *answersLeft, (::Time) latest);
+            };
+        }
        #endif
     }
 
@@ -167,11 +259,31 @@ namespace KeyboardFocus
 
         if (display != nullptr && pressed != 0)
         {
-            // The press's own answers carry its time; a request a
-            // millisecond later is refused after a later choice of the user's.
-            if (isLater (serverTimeAfter (pressed), pressed))
+            // One request for the press (JUCE's, as the window was pressed,
+            // carries the same time): a millisecond after it.
+            const auto own = (::Window) peer->getNativeHandle();
+            const auto time = NativeWindows::lastFocusRequestWas (own, pressed) ? pressed
+                                                                               : (::Time) NativeWindows::timeForInputAnswer();
+
+            if (time != 0)
             {
-                takeAt (display, *peer, component, pressed + 1);
+                // The moves of the focus that answer the same press after
+                // this request are heard from here on.
+                const auto answer = answerToMovesInHolder (component, 0);
+                NativeWindows::answerFocusMoveInHolder (own, NativeWindows::topLevelWindowOf (component), 0, answer);
+                takeAt (display, *peer, component, time);
+
+                if (peer->isFocused())
+                    return;
+
+                // Refused: the answers to the same press came first (a
+                // window manager that sets the focus without a time puts it
+                // on the host's window, and the host's toolkit takes it with
+                // a time after the press), or the user chose another window
+                // since, which takes the pointer out of this one first.
+                if (NativeWindows::pointerLeftSince (pressed) || ! answer (0))
+                    NativeWindows::forgetFocusAnswer();
+
                 return;
             }
         }
@@ -200,12 +312,15 @@ namespace KeyboardFocus
                 return;
 
             // Later than whatever the window manager did as the dialog's
-            // window went, if it went first (the host's toolkit answers the
-            // window manager with its time).
-            const auto now = serverTimeAfter ((::Time) NativeWindows::serverTime());
-
-            if (now != 0)
+            // window went, if it went first.
+            if (const auto now = (::Time) NativeWindows::serverTime(); now != 0)
             {
+                // A window manager that gives the focus back to the host's
+                // window that the dialog belonged to does so once the
+                // dialog's window has gone, after this.
+                const auto dialog = dialogPeer != nullptr ? (::Window) dialogPeer->getNativeHandle() : 0;
+                NativeWindows::answerFocusMoveInHolder (own, NativeWindows::topLevelWindowOf (component), dialog,
+                                                        answerToMovesInHolder (component, dialog));
                 takeAt (display, *peer, component, now);
                 return;
             }

@@ -10,8 +10,8 @@ native=(
     libasound2-dev libfreetype-dev libfontconfig1-dev libcurl4-openssl-dev
     libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
     libpng-dev libjpeg-dev zlib1g-dev
-    libgtest-dev libgmock-dev
-    xvfb xauth fonts-liberation2 xdotool openbox
+    libgtest-dev libgmock-dev libxtst-dev
+    xvfb xauth fonts-liberation2 xdotool openbox icewm metacity kwin-x11
     clang libclang-rt-14-dev
 )
 

@@ -1,4 +1,5 @@
 #include "synth/DialogWindows.h"
+#include "editor/NativeWindows.h"
 
 using namespace juce;
 
@@ -9,18 +10,40 @@ AnsweringWindow::AnsweringWindow (const String& title)
 {
     setUsingNativeTitleBar (false);
 
-    // Set before the window is made: X11 makes a new window for each change.
+   #if ! (JUCE_LINUX || JUCE_BSD)
+    // Set before the window is made: a new window is made for each change.
     setAlwaysOnTop (true);
+   #endif
 }
 
 AnsweringWindow::~AnsweringWindow() = default;
 
-void AnsweringWindow::showCentred (int width, int height)
+void AnsweringWindow::showOver (const Component* owner, int width, int height)
 {
     if (! isOnDesktop())
+    {
         addToDesktop (getDesktopWindowStyleFlags());
 
-    centreWithSize (width, height);
+        // Named before the window is mapped: window managers read it then.
+        if (owner != nullptr)
+            NativeWindows::setTransientFor (*this, *owner);
+    }
+
+    if (owner != nullptr && owner->isShowing())
+    {
+        const auto over = NativeWindows::screenAreaOf (*owner);
+        auto area = Rectangle<int> (width, height).withCentre (over.getCentre());
+
+        if (auto* display = Desktop::getInstance().getDisplays().getDisplayForRect (over))
+            area = area.constrainedWithin (display->userArea);
+
+        setBounds (area);
+    }
+    else
+    {
+        centreWithSize (width, height);
+    }
+
     setVisible (true);
     toFront (true);
 }
@@ -101,9 +124,9 @@ QuestionWindow::~QuestionWindow()
     clearContentComponent();
 }
 
-void QuestionWindow::show()
+void QuestionWindow::show (const Component* owner)
 {
-    showCentred (getWidth(), getHeight());
+    showOver (owner, getWidth(), getHeight());
 }
 
 void QuestionWindow::answerWith (bool yes)
@@ -171,9 +194,9 @@ FileDialogWindow::~FileDialogWindow()
     clearContentComponent();
 }
 
-void FileDialogWindow::show()
+void FileDialogWindow::show (const Component* owner)
 {
-    showCentred (600, 500);
+    showOver (owner, 600, 500);
 }
 
 void FileDialogWindow::selectionChanged()
@@ -207,7 +230,7 @@ void FileDialogWindow::act()
                                                                   if (safeThis != nullptr && overwrite)
                                                                       safeThis->answerWith (file);
                                                               });
-        overwriteQuestion->show();
+        overwriteQuestion->show (this);
         return;
     }
 

@@ -5,8 +5,13 @@
 #include <memory>
 
 // The windows of the plug-in's own file dialogs and questions. Each is a
-// window on the desktop, in front of the others (the librarian's among
-// them), that takes the keyboard when shown and answers once: on the message
+// window on the desktop, shown over the plug-in's component that asked for it
+// (the editor, a page of the librarian): on X11 it belongs to the top-level
+// window that holds that component (the host's window that holds the editor,
+// the librarian's window), so window managers keep it in front of that
+// window, give the focus back there when it goes, and let an application the
+// user activates come above it; elsewhere it stays on top of every window. It
+// takes the keyboard when shown and answers once: on the message
 // loop after the user's choice, with the window already hidden, and never
 // after the window is deleted (deleting it closes it without an answer). None
 // holds a component modal: a host may close the editor whose menu opened one
@@ -18,8 +23,9 @@ class AnsweringWindow : public juce::DocumentWindow
 public:
     ~AnsweringWindow() override;
 
-    // Centred on the screen at the given size, in front, with the keyboard.
-    void showCentred (int width, int height);
+    // Over owner (centred on it, within its screen; centred on the screen
+    // when owner is null) at the given size, in front of it, with the keyboard.
+    void showOver (const juce::Component* owner, int width, int height);
 
     bool isAnswered() const noexcept   { return answered; }
 
@@ -52,7 +58,8 @@ public:
                     std::function<void (bool yes)> answer);
     ~QuestionWindow() override;
 
-    void show();
+    // Over owner (see showOver).
+    void show (const juce::Component* owner = nullptr);
 
     juce::Button& getYesButton() noexcept   { return yesButton; }
     juce::Button& getNoButton() noexcept    { return noButton; }
@@ -85,7 +92,8 @@ public:
                       int browserFlags, std::function<void (const juce::File&)> answer);
     ~FileDialogWindow() override;
 
-    void show();
+    // Over owner (see showOver).
+    void show (const juce::Component* owner = nullptr);
 
     juce::FileBrowserComponent& getBrowser() noexcept   { return browser; }
     juce::Button& getActionButton() noexcept            { return actionButton; }

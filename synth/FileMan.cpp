@@ -48,17 +48,17 @@ namespace
     class DialogWindowsRunner : public FileChooserRunner
     {
     public:
-        void launch (Component*, const String& title, const File& startFile, const String& filter, int flags,
+        void launch (Component* owner, const String& title, const File& startFile, const String& filter, int flags,
                      std::function<void (const File&)> result) override
         {
             dialog = std::make_unique<FileDialogWindow> (title, startFile, filter, flags, std::move (result));
-            dialog->show();
+            dialog->show (owner);
         }
 
-        void askYesNo (Component*, const String& title, const String& message, std::function<void (bool)> answer) override
+        void askYesNo (Component* owner, const String& title, const String& message, std::function<void (bool)> answer) override
         {
             question = std::make_unique<QuestionWindow> (title, message, "Yes", "No", std::move (answer));
-            question->show();
+            question->show (owner);
         }
 
     private:

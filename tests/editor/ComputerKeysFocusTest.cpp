@@ -3,9 +3,11 @@
 #include "support/RealInput.h"
 #include "editor/EditorCodes.h"
 #include "support/XTestConnection.h"
+#include "support/XRecordTrace.h"
 #include "support/ScriptedFileChooser.h"
 #include "support/ShownDialogs.h"
 #include "synth/FileMan.h"
+#include "synth/DialogWindows.h"
 #include "editor/KeyboardFocus.h"
 
 using namespace keyboard_test;
@@ -153,29 +155,124 @@ namespace
         ASSERT_FALSE (dialogOpen()) << "the file dialog stayed open";
     }
 
-    // The editor in a window of a host under openbox, beside the host's main
-    // window (its editor canvas, say). Both host windows take part in the
-    // focus protocol as GTK's do, and note a press of the mouse as their
-    // user's time noteDelayMs after it (or never).
-    struct HostUnderOpenbox
+    // The editor in a window of a host under a window manager, beside the
+    // host's main window (its editor canvas, say). Both host windows take
+    // part in the focus protocol as GTK's do, and note a press of the mouse
+    // as their user's time noteDelayMs after it (or never). The window that
+    // holds the editor may be a utility window that belongs to the main one,
+    // as Ardour's are.
+    struct HostUnderWindowManager
     {
-        explicit HostUnderOpenbox (int noteDelayMs)
-            : holder ({ 700, 300, 1148, 700 }, noteDelayMs),
-              main ({ 40, 40, 400, 300 }, noteDelayMs)
+        HostUnderWindowManager (WindowManager::Kind kind, int noteDelayMs, bool utilityHolder = false)
+            : windowManager (kind),
+              main ({ 40, 40, 400, 300 }, noteDelayMs),
+              holder ({ 700, 300, 1148, 700 }, noteDelayMs, utilityHolder ? main.window() : 0)
         {
             auto& editor = plugin.window->editor();
             const auto styleFlags = editor.getPeer()->getStyleFlags();
             editor.removeFromDesktop();
             editor.addToDesktop (styleFlags, reinterpret_cast<void*> (holder.window()));
             XTestConnection x;
-            embedded = pumpUntil ([&] { return x.isMapped ((unsigned long) editor.getPeer()->getNativeHandle()); });
+
+            // The window manager has taken both host windows on (KWin takes its
+            // time, and activates a window it takes on).
+            const auto managed = [&x] (unsigned long window)
+            {
+                const auto list = x.windowsProperty (x.root(), "_NET_CLIENT_LIST");
+                return std::find (list.begin(), list.end(), window) != list.end();
+            };
+
+            embedded = pumpUntil ([&] { return x.isMapped (editorWindow()) && managed (main.window()) && managed (holder.window()); },
+                                  20000);
         }
 
-        Openbox openbox;
+        unsigned long editorWindow() const   { return (unsigned long) plugin.window->editor().getPeer()->getNativeHandle(); }
+
+        // The keys are the editor's: JUCE's, and the window system's.
+        bool editorHasTheKeys() const
+        {
+            XTestConnection x;
+            return plugin.drawer().computerKeys->hasKeyboardFocus (false) && x.hasKeyboardFocusIn (editorWindow());
+        }
+
+        WindowManager windowManager;
         PluginWithSynth plugin;
-        ToolkitHostWindow holder, main;
+        ToolkitHostWindow main, holder;
         bool embedded = false;
     };
+
+    struct HostUnderOpenbox : HostUnderWindowManager
+    {
+        explicit HostUnderOpenbox (int noteDelayMs) : HostUnderWindowManager (WindowManager::Kind::openbox, noteDelayMs) {}
+        const WindowManager& openbox = windowManager;
+    };
+
+    // Who heard "z", held for a moment with real key events once every event
+    // before it was handled: the synthesizer (the editor had the keys), the
+    // host's main window or the window that holds the editor.
+    struct HeardZ
+    {
+        Messages synth;
+        bool main = false, holder = false;
+    };
+
+    HeardZ holdZInHost (HostUnderWindowManager& host)
+    {
+        auto& plugin = host.plugin;
+        const auto mainBefore = host.main.keysHeard(), holderBefore = host.holder.keysHeard();
+        HeardZ heard;
+
+        real_input::park();
+        plugin.takeSent();
+        real_input::keyDown ("z");
+        pumpUntil ([&] { return host.main.keysHeard() > mainBefore || host.holder.keysHeard() > holderBefore
+                                  || ! plugin.backend.sentMessages (synthOutId).empty(); });
+        real_input::keyUp ("z");
+        pumpUntil ([&] { return host.main.keysHeard() > mainBefore || host.holder.keysHeard() > holderBefore
+                                  || plugin.backend.sentMessages (synthOutId).size() >= 2; });
+
+        heard.synth = plugin.takeSent();
+        heard.main = host.main.keysHeard() > mainBefore;
+        heard.holder = host.holder.keysHeard() > holderBefore;
+        return heard;
+    }
+
+    juce::String describe (const HeardZ& heard)
+    {
+        return "the synthesizer got " + juce::String ((int) heard.synth.size()) + " messages; the host's main window "
+             + (heard.main ? "heard the key" : "did not hear it") + "; the window that holds the editor "
+             + (heard.holder ? "heard it" : "did not");
+    }
+
+    // The mouse-ups the editor has heard: a click in it has been handled.
+    struct ClicksHandled : juce::MouseListener
+    {
+        explicit ClicksHandled (juce::Component& c) : component (c)   { component.addMouseListener (this, true); }
+        ~ClicksHandled() override                                      { component.removeMouseListener (this); }
+        void mouseUp (const juce::MouseEvent&) override                { ++count; }
+
+        juce::Component& component;
+        int count = 0;
+    };
+
+    // The window managers the tests of the keys run under: openbox stamps its
+    // focus requests with the click's time, icewm and KWin ask without a time.
+    const WindowManager::Kind windowManagersForClicks[] = { WindowManager::Kind::openbox, WindowManager::Kind::icewm,
+                                                            WindowManager::Kind::kwin };
+
+    // ... and those that treat a dialog's end each their own way: openbox
+    // leaves the focus where the plug-in gives it back, metacity and KWin give
+    // it to the window the dialog belongs to (or another) once it has gone.
+    const WindowManager::Kind windowManagersForDialogs[] = { WindowManager::Kind::openbox, WindowManager::Kind::metacity,
+                                                             WindowManager::Kind::kwin };
+
+    // The user's focus in the host's main window, as a click there gives it.
+    void keysToTheHostsMainWindow (HostUnderWindowManager& host)
+    {
+        ASSERT_TRUE (real_input::clickAt (host.main.screenBounds().getCentre()));
+        ASSERT_TRUE (pumpUntil ([&] { return host.main.hasKeyboardFocus(); })) << "the host's main window never took the keys";
+        real_input::park();
+    }
 
     // How long after the editor took the keys the user presses a key: past
     // the moment until which the plug-in once took them back.
@@ -563,4 +660,245 @@ TEST (ComputerKeysFocus, AClickOnTheEditorNoLongerLeavesTheKeysWithTheControlTha
     ASSERT_TRUE (grid.hasKeyboardFocus (false));
     mouse::click (main, { main.getWidth() - 60, 10 });   // the top bar's empty right end
     EXPECT_TRUE (strip.hasKeyboardFocus (false)) << "the keys stayed with " << whoHasTheKeys();
+}
+
+// A click in the editor, and 150 ms later a click in the host's main window,
+// while the host's interface thread is busy for 400 ms (a session loading):
+// the plug-in hears its press only after the user chose the host's window.
+// JUCE's own request for the keys at a press went out without a time, which
+// the server takes whenever it arrives: the plug-in took the keys from the
+// window the user chose. Now every request the plug-in makes carries a time
+// the user's later choice overrides, so the host's window keeps them; and a
+// click in the editor alone, late or not, still gives them to the plug-in,
+// also under window managers that answer the same press by focusing the
+// host's window without a time (icewm, KWin), after the plug-in's request.
+TEST (RealXInput, ComputerKeysNoLongerTakenFromAHostWindowClickedWhileTheHostWasLate)
+{
+    ASSERT_TRUE (real_input::isAvailable()) << "xdotool is missing: run scripts/packages.sh";
+
+    struct Row
+    {
+        const char* what;
+        bool late, thenTheHostsWindow;
+    };
+
+    const Row rows[] = { { "a click in the editor",                                             false, false },
+                         { "a click in the editor while the host is late",                      true,  false },
+                         { "a click in the editor, then in the host's window, the host late",    true,  true  } };
+
+    for (const auto kind : windowManagersForClicks)
+    {
+        SCOPED_TRACE (WindowManager::nameOf (kind));
+        ASSERT_TRUE (WindowManager::isAvailable (kind)) << WindowManager::nameOf (kind) << " is missing: run scripts/packages.sh";
+        HostUnderWindowManager host (kind, -1);
+        ASSERT_TRUE (host.windowManager.isActive());
+        ASSERT_TRUE (host.embedded);
+
+        auto& editor = host.plugin.window->editor();
+        ClicksHandled clicks (host.plugin.main());
+
+        for (const auto& row : rows)
+        {
+            SCOPED_TRACE (row.what);
+            ASSERT_NO_FATAL_FAILURE (keysToTheHostsMainWindow (host));
+
+            const auto logo = onScreen (editor, { 760, 66 });
+            const auto mainWindow = host.main.screenBounds().getCentre();
+            const auto handled = clicks.count;
+
+            if (! row.late)
+            {
+                ASSERT_TRUE (real_input::clickAt (logo));
+            }
+            else
+            {
+                juce::StringArray args { "mousemove", juce::String (logo.x), juce::String (logo.y), "click", "1" };
+
+                if (row.thenTheHostsWindow)
+                    args.addArray ({ "sleep", "0.15", "mousemove", juce::String (mainWindow.x), juce::String (mainWindow.y), "click", "1" });
+
+                args.addArray ({ "sleep", row.thenTheHostsWindow ? "0.25" : "0.4" });
+                ASSERT_TRUE (real_input::xdotoolWhileLate (args));
+            }
+
+            ASSERT_TRUE (pumpUntil ([&] { return clicks.count > handled; })) << "the editor never heard the click";
+
+            if (! row.thenTheHostsWindow)
+                pumpUntil ([&] { return host.editorHasTheKeys(); });
+
+            const auto heard = holdZInHost (host);
+
+            if (row.thenTheHostsWindow)
+            {
+                EXPECT_TRUE (heard.main) << describe (heard);
+                EXPECT_EQ (heard.synth, Messages()) << "the key played on the synthesizer";
+            }
+            else
+            {
+                EXPECT_EQ (heard.synth, Messages ({ noteOn (36, 100), noteOff (36) })) << describe (heard);
+            }
+        }
+    }
+}
+
+// FILE's save dialog ("Untitled"), ended with Cancel or with Save, a few
+// times in a row, in a host whose window that holds the editor is a utility
+// window of its main window (Ardour's): once the dialog has gone, the keys
+// are the editor's again. metacity gave the focus to the host's window a
+// moment after the plug-in gave the keys back (it took them in 4 of 10
+// tries), and KWin focused the dialog after the plug-in's request and the
+// host's main window once the dialog went (every try): the dialog named no
+// window it belonged to, and nothing answered the window manager's move.
+// (metacity's move is made here by the test as metacity makes it: its
+// timing in a host such as Ardour does not come about in the test's host.)
+// A click in the host's main window 100 ms after the dialog ended still keeps
+// the keys there.
+TEST (RealXInput, ComputerKeysNoLongerLeftWithTheHostAfterADialogUnderWindowManagersThatMoveTheFocus)
+{
+    ASSERT_TRUE (real_input::isAvailable()) << "xdotool is missing: run scripts/packages.sh";
+
+    enum class Then { nothing, theWindowManagerFocusesTheHostsWindow, theHostsWindowClicked };
+
+    struct Row
+    {
+        const char* what;
+        bool save;
+        Then then;
+        int tries;
+    };
+
+    const Row rows[] = { { "Cancel",                                       false, Then::nothing,                               4 },
+                         { "Save",                                         true,  Then::nothing,                               4 },
+                         { "Cancel, then the window manager focuses the host's window that holds the editor (metacity, at times)",
+                                                                           false, Then::theWindowManagerFocusesTheHostsWindow, 2 },
+                         { "Cancel, then the host's window clicked",       false, Then::theHostsWindowClicked,                 1 } };
+
+    for (const auto kind : windowManagersForDialogs)
+    {
+        SCOPED_TRACE (WindowManager::nameOf (kind));
+        ASSERT_TRUE (WindowManager::isAvailable (kind)) << WindowManager::nameOf (kind) << " is missing: run scripts/packages.sh";
+        HostUnderWindowManager host (kind, -1, true);
+        ASSERT_TRUE (host.windowManager.isActive());
+        ASSERT_TRUE (host.embedded);
+
+        auto& plugin = host.plugin;
+        const auto saved = FileMan::settingsFolder().getChildFile ("Untitled.m_p");
+        XTestConnection x;
+
+        for (const auto& row : rows)
+        {
+            // metacity's move, made by the test, under the window manager that
+            // makes none of its own as a dialog goes (it is answered once).
+            if (row.then == Then::theWindowManagerFocusesTheHostsWindow && kind != WindowManager::Kind::openbox)
+                continue;
+
+            SCOPED_TRACE (row.what);
+            int keysBack = 0;
+
+            for (int attempt = 0; attempt < row.tries; ++attempt)
+            {
+                // The keys in the editor, as a click gives them.
+                ASSERT_TRUE (real_input::clickAt (onScreen (plugin.window->editor(), { 760, 66 })));
+                ASSERT_TRUE (pumpUntil ([&] { return host.editorHasTheKeys(); })) << "a click in the editor gave it no keys";
+
+                saved.deleteFile();
+                plugin.main().saveProgramToFile (ByteArray (2, (juce::uint8) 0), "Untitled");
+
+                auto* dialog = shownDialog<FileDialogWindow>();
+                ASSERT_NE (dialog, nullptr) << "the save dialog never opened";
+                const auto dialogWindow = (unsigned long) dialog->getPeer()->getNativeHandle();
+                ASSERT_TRUE (pumpUntil ([&] { return x.isMapped (dialogWindow) && x.hasKeyboardFocusIn (dialogWindow); }))
+                    << "the dialog never had the keys";
+
+                // (A press the new window missed is made again.)
+                // (Where the X server has it: a window manager may have placed it anew.)
+                auto& button = row.save ? dialog->getActionButton() : dialog->getCancelButton();
+
+                for (int press = 0; press < 3 && shownDialog<FileDialogWindow>() != nullptr; ++press)
+                {
+                    ASSERT_TRUE (real_input::clickAt (onScreen (button, button.getLocalBounds().getCentre())));
+                    pumpUntil ([&] { return shownDialog<FileDialogWindow>() == nullptr; });
+                }
+
+                ASSERT_EQ (shownDialog<FileDialogWindow>(), nullptr) << "the dialog stayed open";
+                const auto ended = juce::Time::getMillisecondCounter();
+
+                // The window manager has let the dialog's window go.
+                ASSERT_TRUE (pumpUntil ([&]
+                {
+                    const auto managed = x.windowsProperty (x.root(), "_NET_CLIENT_LIST");
+                    return std::find (managed.begin(), managed.end(), dialogWindow) == managed.end();
+                }));
+
+                if (row.save)
+                    EXPECT_TRUE (pumpUntil ([&] { return saved.existsAsFile(); })) << "Save wrote no file";
+
+                if (row.then == Then::theWindowManagerFocusesTheHostsWindow)
+                    x.activateAsWindowManager (host.holder.window());
+
+                if (row.then == Then::theHostsWindowClicked)
+                {
+                    pumpMessages (juce::jmax (0, 100 - (int) (juce::Time::getMillisecondCounter() - ended)));
+                    ASSERT_TRUE (real_input::clickAt (host.main.screenBounds().getCentre()));
+                    ASSERT_TRUE (pumpUntil ([&] { return host.main.hasKeyboardFocus(); }));
+                    const auto heard = holdZInHost (host);
+                    EXPECT_TRUE (heard.main) << describe (heard);
+                    EXPECT_EQ (heard.synth, Messages()) << "the key played on the synthesizer";
+                    continue;
+                }
+
+                const auto heard = holdZInHost (host);
+
+                if (heard.synth == Messages ({ noteOn (36, 100), noteOff (36) }))
+                    ++keysBack;
+                else
+                    ADD_FAILURE() << "try " << (attempt + 1) << ": " << describe (heard);
+            }
+
+            if (row.then != Then::theHostsWindowClicked)
+                EXPECT_EQ (keysBack, row.tries);
+        }
+
+        saved.deleteFile();
+    }
+}
+
+// A click in the editor, the keys elsewhere (in the host's main window):
+// what the plug-in asks of the X server about the keyboard focus, as the
+// server took it. There was JUCE's own request without a time (the server
+// takes it whenever it arrives, also after a later choice of the user's),
+// then the plug-in's stamped one, which the server then refused as done.
+// Now there is one request, stamped a millisecond after the press (or with
+// the press's own time while the server's clock is still there).
+TEST (RealXInput, AClickInTheEditorNoLongerSendsAnUntimedFocusRequest)
+{
+    ASSERT_TRUE (real_input::isAvailable()) << "xdotool is missing: run scripts/packages.sh";
+    ASSERT_TRUE (Openbox::isAvailable()) << "openbox is missing: run scripts/packages.sh";
+
+    HostUnderOpenbox host (-1);
+    ASSERT_TRUE (host.openbox.isActive());
+    ASSERT_TRUE (host.embedded);
+    ClicksHandled clicks (host.plugin.main());
+
+    for (int click = 0; click < 3; ++click)
+    {
+        SCOPED_TRACE ("click " + juce::String (click + 1));
+        ASSERT_NO_FATAL_FAILURE (keysToTheHostsMainWindow (host));
+
+        XRecordTrace trace;
+        ASSERT_TRUE (trace.isRecording());
+        const auto handled = clicks.count;
+        ASSERT_TRUE (real_input::clickAt (onScreen (host.plugin.window->editor(), { 760, 66 })));
+        ASSERT_TRUE (pumpUntil ([&] { return clicks.count > handled && host.editorHasTheKeys(); }));
+        trace.stop();
+
+        ASSERT_EQ (trace.pressTimes().size(), 1u);
+        const auto pressed = trace.pressTimes().front();
+        const auto requests = trace.focusRequestsOf (host.editorWindow());
+        ASSERT_EQ (requests.size(), 1u) << "the plug-in asked " << (int) requests.size() << " times";
+        EXPECT_EQ (requests.front().window, host.editorWindow());
+        EXPECT_NE (requests.front().time, 0u) << "untimed";
+        EXPECT_GE (requests.front().time, pressed);
+        EXPECT_LE (requests.front().time, pressed + 1) << "later than a choice the user makes after the press";
+    }
 }

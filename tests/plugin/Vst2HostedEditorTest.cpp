@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "RawVst2Host.h"
 #include "support/RealInput.h"
+#include "support/XRecordTrace.h"
 #include "support/XTestConnection.h"
 #include <memory>
 
@@ -178,39 +179,71 @@ TEST_F (RealXInputHostedVst2, ComputerKeysPlayAfterAClickInTheEditor)
 // the keys within the click's millisecond, as a host that runs the plug-in on
 // its own thread lets it, the server accepts the toolkit's request after the
 // editor's. Here the host's window takes the focus just after the editor's
-// window did, with a time no later than the click's: the keys stay with the
-// editor and a held key plays. A request of the host's stamped later (a
-// press the host's window noted after the click) keeps them there.
+// window did, stamped with the click's own time (as the server recorded the
+// press): the keys stay with the editor and a held key plays.
 TEST_F (RealXInputHostedVst2, ComputerKeysNoLongerStayWithTheHostsWindowThatAnsweredTheClick)
 {
     ASSERT_NO_FATAL_FAILURE (openEditorWithTheDrawerOpen());
 
-    struct Case { const char* what; bool hostNotesAPress; };
+    testing_support::XRecordTrace trace;
+    ASSERT_TRUE (trace.isRecording());
 
-    for (const auto& c : { Case { "the toolkit's answer to the click", false },
-                           Case { "a press the host's window noted after the click", true } })
-    {
-        SCOPED_TRACE (c.what);
+    ASSERT_TRUE (real_input::clickAt (editorPlace + Point<int> (760, 66), hostLoop));   // the MOPHO logo
+    ASSERT_TRUE (waitFor ([this] { return host.hasKeyboardFocusIn (pluginWindow()); }));
+    trace.stop();
+    ASSERT_EQ (trace.pressTimes().size(), 1u);
 
-        const auto beforeTheClick = host.serverTime();
-        ASSERT_TRUE (real_input::clickAt (editorPlace + Point<int> (760, 66), hostLoop));   // the MOPHO logo
-        park();
-        ASSERT_TRUE (waitFor ([this] { return host.hasKeyboardFocusIn (pluginWindow()); }));
+    host.focus (window, trace.pressTimes().front());
+    park();
 
-        if (c.hostNotesAPress)
-        {
-            host.setUserTime (window, host.serverTime());
-            host.focus (window);
-            run (1000);
-            EXPECT_EQ (host.focusedWindow(), window) << "the keys left the window the user pressed in";
-            continue;
-        }
+    EXPECT_TRUE (host.hasKeyboardFocusIn (pluginWindow()))
+        << "the keyboard focus went to 0x" << String::toHexString ((int64) host.focusedWindow());
 
-        host.focus (window, beforeTheClick);
+    EXPECT_EQ (holdZ(), Messages ({ bytes ({ 0x90, 36, 100 }), bytes ({ 0x80, 36, 0 }) }));
+}
 
-        EXPECT_TRUE (host.hasKeyboardFocusIn (pluginWindow()))
-            << "the keyboard focus went to 0x" << String::toHexString ((int64) host.focusedWindow());
+// The user clicks the editor, and 150 ms later the host's own part of the
+// window that holds it (its toolbar, say), while the host calls the plug-in
+// no more (effEditIdle: its interface thread is busy): the host's toolkit
+// takes the keys for its own click, stamped with that click's time. When the
+// plug-in hears its press afterwards, its request for the keys carries a time
+// that this later choice overrides: the host's window keeps them. (A plug-in
+// that asks without a time, or with a time later than its press, takes them.)
+TEST_F (RealXInputHostedVst2, ComputerKeysNoLongerTakenFromTheHostsWindowClickedWhileThePlugInWasLate)
+{
+    ASSERT_NO_FATAL_FAILURE (openEditorWithTheDrawerOpen());
 
-        EXPECT_EQ (holdZ(), Messages ({ bytes ({ 0x90, 36, 100 }), bytes ({ 0x80, 36, 0 }) }));
-    }
+    // The host's own strip below the editor, where the host hears its presses.
+    ERect* rect = nullptr;
+    effect->dispatch (effEditGetRect, 0, 0, &rect);
+    ASSERT_NE (rect, nullptr);
+    const auto editorHeight = rect->bottom - rect->top;
+    host.resize (window, { rect->right - rect->left, editorHeight + 60 });
+    host.selectPresses (window);
+
+    testing_support::XRecordTrace trace;
+    ASSERT_TRUE (trace.isRecording());
+
+    const auto logo = editorPlace + Point<int> (760, 66);
+    const auto strip = editorPlace + Point<int> (300, editorHeight + 30);
+    ASSERT_TRUE (real_input::xdotoolWhileLate ({ "mousemove", String (logo.x), String (logo.y), "click", "1", "sleep", "0.15",
+                                                 "mousemove", String (strip.x), String (strip.y), "click", "1" }));
+
+    // The toolkit's answer to its own click, with that click's time.
+    const auto stripPressed = host.nextPressTime (window);
+    ASSERT_NE (stripPressed, 0u) << "the host never heard its own click";
+    host.focus (window, stripPressed);
+
+    // The plug-in hears its press and asks for the keys.
+    const auto plugin = pluginWindow();
+    EXPECT_TRUE (waitFor ([&] { return ! trace.focusRequestsOf (plugin).empty(); }))
+        << "the plug-in never asked for the keys";
+    run (100);
+    trace.stop();
+
+    for (const auto& request : trace.focusRequestsOf (plugin))
+        EXPECT_NE (request.time, 0u) << "the plug-in asked for the keys without a time";
+
+    EXPECT_EQ (host.focusedWindow(), window)
+        << "the keyboard focus went to 0x" << String::toHexString ((int64) host.focusedWindow());
 }

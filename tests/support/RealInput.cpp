@@ -33,6 +33,15 @@ namespace testing_support::real_input
         return process.getExitCode() == 0;
     }
 
+    bool xdotoolWhileLate (const juce::StringArray& args)
+    {
+        juce::ChildProcess process;
+        juce::StringArray command { program().getFullPathName() };
+        command.addArray (args);
+
+        return process.start (command) && process.waitForProcessToFinish (20000) && process.getExitCode() == 0;
+    }
+
     bool clickAt (juce::Point<int> screen, const LoopRunner& runLoop)
     {
         return xdotool ({ "mousemove", juce::String (screen.x), juce::String (screen.y), "click", "1" }, runLoop);

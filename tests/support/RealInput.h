@@ -18,6 +18,11 @@ namespace testing_support::real_input
     // One xdotool command line; false when it could not run or failed.
     bool xdotool (const juce::StringArray& args, const LoopRunner& runLoop = {});
 
+    // The same while the windows' event loop does not run at all (a host
+    // whose interface thread is busy, as while a session loads): the windows
+    // hear what came meanwhile only once the loop runs again.
+    bool xdotoolWhileLate (const juce::StringArray& args);
+
     bool clickAt (juce::Point<int> screen, const LoopRunner& runLoop = {});
     bool dragOnScreen (juce::Point<int> from, juce::Point<int> to, int steps = 8, const LoopRunner& runLoop = {});
     bool keyDown (const juce::String& key, const LoopRunner& runLoop = {});

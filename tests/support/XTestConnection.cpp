@@ -93,9 +93,46 @@ namespace testing_support
         sync();
     }
 
+    void XTestConnection::resize (unsigned long window, juce::Point<int> size)
+    {
+        XResizeWindow (asDisplay (display), window, (unsigned int) size.x, (unsigned int) size.y);
+        XSync (asDisplay (display), False);
+    }
+
+    void XTestConnection::selectPresses (unsigned long window)
+    {
+        XSelectInput (asDisplay (display), window, ButtonPressMask);
+        XSync (asDisplay (display), False);
+    }
+
+    unsigned long XTestConnection::nextPressTime (unsigned long window)
+    {
+        auto* d = asDisplay (display);
+        XSync (d, False);
+        XEvent event;
+        return XCheckTypedWindowEvent (d, window, ButtonPress, &event) ? event.xbutton.time : 0;
+    }
+
     void XTestConnection::focus (unsigned long window, unsigned long time)
     {
         XSetInputFocus (asDisplay (display), window, RevertToParent, time);
+        sync();
+    }
+
+    void XTestConnection::activateAsWindowManager (unsigned long window)
+    {
+        auto* d = asDisplay (display);
+        const auto time = serverTime();
+        XSetInputFocus (d, window, RevertToParent, time);
+
+        XEvent message {};
+        message.xclient.type = ClientMessage;
+        message.xclient.window = window;
+        message.xclient.message_type = XInternAtom (d, "WM_PROTOCOLS", False);
+        message.xclient.format = 32;
+        message.xclient.data.l[0] = (long) XInternAtom (d, "WM_TAKE_FOCUS", False);
+        message.xclient.data.l[1] = (long) time;
+        XSendEvent (d, window, False, NoEventMask, &message);
         sync();
     }
 
@@ -294,6 +331,95 @@ namespace testing_support
         return result;
     }
 
+    std::vector<unsigned long> XTestConnection::windowsProperty (unsigned long window, const char* property) const
+    {
+        auto* d = asDisplay (display);
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::vector<unsigned long> named;
+
+        if (XGetWindowProperty (d, window, XInternAtom (d, property, False), 0, 4096, False, XA_WINDOW,
+                                &type, &format, &count, &after, &data) == Success
+             && format == 32)
+            for (unsigned long i = 0; i < count; ++i)
+                named.push_back ((unsigned long) reinterpret_cast<long*> (data)[i]);
+
+        if (data != nullptr)
+            XFree (data);
+
+        return named;
+    }
+
+    unsigned long XTestConnection::windowProperty (unsigned long window, const char* property) const
+    {
+        const auto named = windowsProperty (window, property);
+        return named.size() == 1 ? named.front() : 0;
+    }
+
+    juce::StringArray XTestConnection::atomsProperty (unsigned long window, const char* property) const
+    {
+        auto* d = asDisplay (display);
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        juce::StringArray names;
+
+        if (XGetWindowProperty (d, window, XInternAtom (d, property, False), 0, 64, False, XA_ATOM,
+                                &type, &format, &count, &after, &data) == Success
+             && format == 32)
+        {
+            for (unsigned long i = 0; i < count; ++i)
+            {
+                if (auto* name = XGetAtomName (d, (Atom) reinterpret_cast<long*> (data)[i]))
+                {
+                    names.add (name);
+                    XFree (name);
+                }
+            }
+        }
+
+        if (data != nullptr)
+            XFree (data);
+
+        return names;
+    }
+
+    bool XTestConnection::isAbove (unsigned long a, unsigned long b) const
+    {
+        // The root's children, bottom to top: the one that holds each window.
+        const auto holding = [this] (unsigned long window)
+        {
+            auto* d = asDisplay (display);
+
+            for (Window w = window; w != 0;)
+            {
+                Window rootWindow = 0, parent = 0;
+                Window* list = nullptr;
+                unsigned int count = 0;
+
+                if (XQueryTree (d, w, &rootWindow, &parent, &list, &count) == 0)
+                    return (Window) 0;
+
+                if (list != nullptr)
+                    XFree (list);
+
+                if (parent == rootWindow)
+                    return w;
+
+                w = parent;
+            }
+
+            return (Window) 0;
+        };
+
+        const auto stack = topLevelWindows();
+        const auto placeOf = [&stack] (unsigned long w) { return std::find (stack.begin(), stack.end(), w) - stack.begin(); };
+        return placeOf (holding (a)) > placeOf (holding (b));
+    }
+
     //==============================================================================
     namespace
     {
@@ -396,8 +522,6 @@ namespace testing_support
     //==============================================================================
     namespace
     {
-        juce::File openboxProgram()   { return juce::File ("/usr/bin/openbox"); }
-
         // A window manager names a window of its own on the root window
         // while it runs (a name left behind by one that was killed names a
         // window that has gone).
@@ -422,23 +546,59 @@ namespace testing_support
         }
     }
 
-    bool Openbox::isAvailable()
+    namespace
     {
-        return openboxProgram().existsAsFile();
+        juce::StringArray commandOf (WindowManager::Kind kind)
+        {
+            switch (kind)
+            {
+                case WindowManager::Kind::openbox:   return { "/usr/bin/openbox", "--sm-disable" };
+                case WindowManager::Kind::metacity:  return { "/usr/bin/metacity", "--sm-disable", "--no-composite" };
+                case WindowManager::Kind::icewm:     return { "/usr/bin/icewm" };
+                case WindowManager::Kind::kwin:      return { "/usr/bin/env", "KWIN_COMPOSE=N", "QT_QPA_PLATFORM=xcb", "/usr/bin/kwin_x11" };
+            }
+
+            return {};
+        }
+
+        juce::File programOf (WindowManager::Kind kind)
+        {
+            const auto command = commandOf (kind);
+            return juce::File (command[command[0] == "/usr/bin/env" ? command.size() - 1 : 0]);
+        }
     }
 
-    Openbox::Openbox()
+    const char* WindowManager::nameOf (Kind kind)
+    {
+        switch (kind)
+        {
+            case Kind::openbox:   return "openbox";
+            case Kind::metacity:  return "metacity";
+            case Kind::icewm:     return "icewm";
+            case Kind::kwin:      return "KWin";
+        }
+
+        return "";
+    }
+
+    bool WindowManager::isAvailable (Kind k)
+    {
+        return programOf (k).existsAsFile();
+    }
+
+    WindowManager::WindowManager (Kind k)
+        : kind (k)
     {
         XTestConnection watcher;
 
-        if (! isAvailable() || ! watcher.isOpen() || rootNamesAWindowManager (watcher))
+        if (! isAvailable (kind) || ! watcher.isOpen() || rootNamesAWindowManager (watcher))
             return;
 
-        if (! process.start (juce::StringArray { openboxProgram().getFullPathName(), "--sm-disable" }, 0))
+        if (! process.start (commandOf (kind), 0))
             return;
 
         // It manages the display once it names itself on the root window.
-        const auto end = juce::Time::getMillisecondCounter() + 20000;
+        const auto end = juce::Time::getMillisecondCounter() + 30000;
 
         while (process.isRunning() && ! rootNamesAWindowManager (watcher) && juce::Time::getMillisecondCounter() < end)
             juce::Thread::sleep (5);
@@ -446,23 +606,34 @@ namespace testing_support
         active = process.isRunning() && rootNamesAWindowManager (watcher);
     }
 
-    Openbox::~Openbox()
+    WindowManager::~WindowManager()
     {
         if (! process.isRunning())
             return;
 
-        // Asked to end, it takes its windows off the display first.
-        juce::ChildProcess exit;
+        if (kind == Kind::openbox)
+        {
+            // Asked to end, it takes its windows off the display first.
+            juce::ChildProcess exit;
 
-        if (exit.start (juce::StringArray { openboxProgram().getFullPathName(), "--exit" }, 0))
-            exit.waitForProcessToFinish (5000);
+            if (exit.start (juce::StringArray { "/usr/bin/openbox", "--exit" }, 0))
+                exit.waitForProcessToFinish (5000);
+        }
 
-        if (! process.waitForProcessToFinish (5000))
+        if (! process.waitForProcessToFinish (kind == Kind::openbox ? 5000 : 0))
             process.kill();
+
+        // Its connection closes with it, and the display names no window
+        // manager: the next may start.
+        XTestConnection watcher;
+        const auto end = juce::Time::getMillisecondCounter() + 10000;
+
+        while (watcher.isOpen() && rootNamesAWindowManager (watcher) && juce::Time::getMillisecondCounter() < end)
+            juce::Thread::sleep (5);
     }
 
     //==============================================================================
-    ToolkitHostWindow::ToolkitHostWindow (juce::Rectangle<int> bounds, int noteDelayMs)
+    ToolkitHostWindow::ToolkitHostWindow (juce::Rectangle<int> bounds, int noteDelayMs, unsigned long ownerWindow)
         : noteDelay (noteDelayMs)
     {
         if (! connection.isOpen())
@@ -485,6 +656,14 @@ namespace testing_support
 
         Atom protocols[] = { XInternAtom (d, "WM_DELETE_WINDOW", False), XInternAtom (d, "WM_TAKE_FOCUS", False) };
         XSetWMProtocols (d, handle, protocols, 2);
+
+        if (ownerWindow != 0)
+        {
+            const auto utility = XInternAtom (d, "_NET_WM_WINDOW_TYPE_UTILITY", False);
+            XChangeProperty (d, handle, XInternAtom (d, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
+                             reinterpret_cast<const unsigned char*> (&utility), 1);
+            XSetTransientForHint (d, handle, ownerWindow);
+        }
 
         // The window of its own that holds the keys, as GTK's, and the one its
         // user's time goes on.

@@ -34,12 +34,26 @@ namespace testing_support
         void unmap (unsigned long window);
         void destroy (unsigned long window);
         void move (unsigned long window, juce::Point<int> topLeft);
+        void resize (unsigned long window, juce::Point<int> size);
+
+        // The presses of the mouse in window (not in a window inside it that
+        // another client hears them in) are heard on this connection:
+        // nextPressTime reads the time of the next one that has come (0 for
+        // none yet).
+        void selectPresses (unsigned long window);
+        unsigned long nextPressTime (unsigned long window);
 
         // Gives a window the keyboard focus, as a window manager gives it to a
         // window that has just been mapped; with a time (of the server's), as
         // a request stamped with it (the server ignores it when the focus
         // changed later than that).
         void focus (unsigned long window, unsigned long time = 0);
+
+        // Activates a top-level window as a window manager does when it picks
+        // the window to focus next (metacity as a dialog goes): the focus set
+        // on it, and the window asked to take it (WM_TAKE_FOCUS), both with the
+        // server's time now.
+        void activateAsWindowManager (unsigned long window);
 
         // Asks the server about a window that does not exist (an id of this
         // connection's own that it never made): an X error of this connection
@@ -94,6 +108,16 @@ namespace testing_support
         // The top-level windows of any client whose name is name.
         std::vector<unsigned long> topLevelsNamed (const juce::String& name) const;
 
+        // A window's property that names one window (WM_TRANSIENT_FOR, say),
+        // or 0; and the names of the atoms a property lists (_NET_WM_STATE).
+        unsigned long windowProperty (unsigned long window, const char* property) const;
+        std::vector<unsigned long> windowsProperty (unsigned long window, const char* property) const;
+        juce::StringArray atomsProperty (unsigned long window, const char* property) const;
+
+        // Whether the top-level window (a window manager's frame, say) that
+        // holds a lies above the one that holds b.
+        bool isAbove (unsigned long a, unsigned long b) const;
+
     private:
         void* display = nullptr;
         unsigned long focusWatched = 0;
@@ -130,26 +154,45 @@ namespace testing_support
         JUCE_DECLARE_NON_COPYABLE (TestWindowManager)
     };
 
-    // Openbox, a real window manager, on the display for as long as this
-    // object lives (it runs as a process of its own, with its own settings,
-    // from HOME). It focuses a window on a click in it (asking the window to
-    // take the focus, where the window takes part in the focus protocol) and
-    // each new window; as a focused window goes, it gives the focus to the
-    // window focused before it. isActive tells whether it manages the display.
-    class Openbox
+    // A real window manager on the display for as long as this object lives
+    // (it runs as a process of its own, with its own settings, from HOME).
+    // isActive tells whether it manages the display. How they focus differs:
+    //   - openbox focuses a window on a click in it (asking the window to take
+    //     the focus, where the window takes part in the focus protocol) and
+    //     each new window, with the event's time; as a focused window goes,
+    //     it gives the focus to the window focused before it;
+    //   - metacity does the same, and gives the focus to the window a dialog
+    //     belongs to (or another) as the dialog goes, with the time then;
+    //   - icewm and KWin set the focus without a time (the server takes it
+    //     whenever it arrives), after the click has reached its window; KWin
+    //     asks the window to take the focus with the time then, leaves utility
+    //     windows out of the windows it focuses next and gives the focus back
+    //     to the window a dialog belongs to as the dialog goes.
+    class WindowManager
     {
     public:
-        Openbox();
-        ~Openbox();
+        enum class Kind { openbox, metacity, icewm, kwin };
 
-        static bool isAvailable();
+        explicit WindowManager (Kind kind);
+        virtual ~WindowManager();
+
+        static bool isAvailable (Kind kind);
+        static const char* nameOf (Kind kind);
         bool isActive() const noexcept   { return active; }
+        Kind getKind() const noexcept    { return kind; }
 
     private:
+        const Kind kind;
         juce::ChildProcess process;
         bool active = false;
 
-        JUCE_DECLARE_NON_COPYABLE (Openbox)
+        JUCE_DECLARE_NON_COPYABLE (WindowManager)
+    };
+
+    struct Openbox : WindowManager
+    {
+        Openbox() : WindowManager (Kind::openbox) {}
+        static bool isAvailable()   { return WindowManager::isAvailable (Kind::openbox); }
     };
 
     // A host's top-level window as GTK keeps one under a window manager: it
@@ -161,10 +204,13 @@ namespace testing_support
     // when noteDelayMs is negative (Ardour's windows note none). Keys that
     // reach it are counted. Mapped on construction at bounds (a window
     // manager keeps the place); served from JUCE's message loop.
+    //
+    // A window holding a host's plug-in editor may be a utility window that
+    // belongs to the host's main window (ownerWindow; Ardour's are).
     class ToolkitHostWindow
     {
     public:
-        ToolkitHostWindow (juce::Rectangle<int> bounds, int noteDelayMs);
+        ToolkitHostWindow (juce::Rectangle<int> bounds, int noteDelayMs, unsigned long ownerWindow = 0);
         ~ToolkitHostWindow();
 
         unsigned long window() const noexcept   { return handle; }

@@ -428,7 +428,11 @@ TEST (JuceFileDialogs, NoLongerHoldTheModuleModal)
     const auto expectShownInFront = [] (AnsweringWindow& window)
     {
         EXPECT_EQ (Component::getCurrentlyModalComponent(), nullptr);
+
+        // (On X11 it is in front of the window it belongs to, not of every window.)
+       #if ! (JUCE_LINUX || JUCE_BSD)
         EXPECT_TRUE (window.isAlwaysOnTop());
+       #endif
         EXPECT_TRUE (testing_support::pumpUntil ([&] { return window.hasKeyboardFocus (true); }))
             << window.getName() << " never took the keyboard";
     };
