@@ -33,13 +33,21 @@ namespace
         return false;
     }
 
-    // A switch of the editor page that no dialog covers.
+    // A switch of the editor page on the screen that no dialog covers.
     QelCont* uncoveredSwitch (MainComp& main)
     {
+        const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+
         for (auto* control : main.getEditorPage()->controls)
-            if (control != nullptr && control->getStyle() == QelContStyle::smallSwitch && control->isShowing()
-                 && ! underADialog (control->localPointToGlobal (juce::Point<int> (10, control->getHeight() / 2))))
+        {
+            if (control == nullptr || control->getStyle() != QelContStyle::smallSwitch || ! control->isShowing())
+                continue;
+
+            const auto at = control->localPointToGlobal (juce::Point<int> (10, control->getHeight() / 2));
+
+            if (screen.reduced (8).contains (at) && ! underADialog (at))
                 return control;
+        }
 
         return nullptr;
     }
@@ -247,6 +255,48 @@ TEST (HeldWindows, TheEditorAndTheLibrarianNoLongerActWhileADialogShows)
     }
 }
 
+// Only the instance whose editor or librarian opened the dialog holds still:
+// another instance of the plug-in in the same process (on another track of
+// the host) takes its presses and keys as before.
+TEST (HeldWindows, AnotherInstanceOfThePlugInActsWhileOnesDialogShows)
+{
+    PluginWithSynth held, other;
+    other.window->editor().setTopLeftPosition (held.main().getScreenBounds().getRight() + 2, 0);
+    pumpMessages (20);
+
+    held.main().saveProgramToFile (ByteArray(), "Pad");
+    auto* dialog = waitForDialog<FileDialogWindow>();
+    ASSERT_NE (dialog, nullptr);
+    pumpMessages (20);
+    held.takeSent();
+    other.takeSent();
+
+    for (auto* plugin : { &held, &other })
+    {
+        const bool isHeld = plugin == &held;
+        SCOPED_TRACE (isHeld ? "the instance with the dialog" : "the other instance");
+        auto& main = plugin->main();
+        auto* toggle = uncoveredSwitch (main);
+        ASSERT_NE (toggle, nullptr);
+
+        Releases releases (main);
+        const auto editBefore = editBytes (*plugin->processor);
+        mouse::click (*toggle, { 10, toggle->getHeight() / 2 });
+        pumpPostedMessages();
+        EXPECT_EQ (releases.count, 1) << "the press never reached the editor";
+        EXPECT_EQ (editBytes (*plugin->processor) == editBefore, isHeld);
+
+        plugin->takeSent();
+        plugin->drawer().computerKeys->grabKeyboardFocus();
+        main.getPeer()->handleKeyPress (juce::KeyPress ('z'));
+        pumpPostedMessages();
+        EXPECT_EQ (plugin->takeSent() == Messages(), isHeld) << "what the key played";
+    }
+
+    dialog->getCancelButton().triggerClick();
+    EXPECT_TRUE (pumpUntil ([] { return numShownMenusAndDialogs() == 0; }));
+}
+
 //==============================================================================
 namespace
 {
@@ -266,121 +316,135 @@ namespace
         return x.screenBounds ((unsigned long) window.getPeer()->getNativeHandle());
     }
 
+    // With real presses and keys under a window manager: while a file dialog
+    // of the editor or of the librarian shows, a press on a switch of the
+    // editor and on a tab of the librarian window changes nothing; the escape
+    // key, with the caret in the dialog's file-name box, cancels it;
+    // afterwards the same presses act.
+    void pressEditorAndLibrarianWhileDialogsShow()
+    {
+        PluginWithSynth plugin;
+        auto& main = plugin.main();
+        auto& processor = *plugin.processor;
+        plugin.window->editor().setTopLeftPosition (760, 380);
+        main.openLibrarian();
+        ASSERT_TRUE (pumpUntil ([&] { return main.getLibrarian() != nullptr && main.getLibrarian()->isShowing(); }));
+        auto& librarian = *main.getLibrarian();
+        auto& content = librarian.getContent();
+        librarian.setTopLeftPosition (0, 0);
+
+        XTestConnection x;
+        ASSERT_TRUE (pumpUntil ([&] { return x.isMapped ((unsigned long) librarian.getPeer()->getNativeHandle())
+                                              && screenArea (librarian).getTopLeft().y < 100; }));
+
+        Releases editorReleases (main), librarianReleases (content);
+        const auto clickAndWait = [] (juce::Point<int> at, Releases& releases)
+        {
+            const auto before = releases.count;
+            ASSERT_TRUE (real_input::clickAt (at));
+            ASSERT_TRUE (pumpUntil ([&] { return releases.count > before; })) << "the click never arrived";
+            pumpPostedMessages();
+        };
+
+        struct Row
+        {
+            const char* what;
+            std::function<void()> open;
+        };
+
+        const Row rows[] =
+        {
+            { "the editor's save dialog",    [&] { main.saveProgramToFile (ByteArray(), "Pad"); } },
+            { "the librarian's LOAD dialog", [&] { content.showLibraryPage();
+                                                   content.getLibraryPage()->loadMenuChosen (LibraryLoadMenu::libraryFile); } },
+        };
+
+        for (const auto& row : rows)
+        {
+            SCOPED_TRACE (row.what);
+            row.open();
+            ASSERT_TRUE (pumpUntil ([] { return shownDialog<FileDialogWindow>() != nullptr; }));
+            auto& dialog = *shownDialog<FileDialogWindow>();
+            ASSERT_TRUE (pumpUntil ([&] { return x.isMapped ((unsigned long) dialog.getPeer()->getNativeHandle())
+                                                  && dialog.hasKeyboardFocus (true); }));
+
+            // A switch of the editor and the librarian's other tab, where no other window covers them.
+            const auto covered = [&] (juce::Point<int> p) { return screenArea (dialog).expanded (8).contains (p)
+                                                                    || screenArea (librarian).expanded (8).contains (p); };
+            QelCont* toggle = nullptr;
+
+            for (auto* control : main.getEditorPage()->controls)
+                if (control != nullptr && control->getStyle() == QelContStyle::smallSwitch && control->isShowing()
+                     && ! covered (onScreen (*control, { 10, control->getHeight() / 2 })))
+                    toggle = control;
+
+            ASSERT_NE (toggle, nullptr) << "every switch of the editor is covered";
+            const auto switchAt = onScreen (*toggle, { 10, toggle->getHeight() / 2 });
+            auto& tab = content.getPageTitle() == "LIBRARY" ? content.getPresetBankTab() : content.getLibraryTab();
+            const auto tabAt = onScreen (tab, tab.getLocalBounds().getCentre());
+            ASSERT_FALSE (screenArea (dialog).contains (tabAt));
+
+            const auto editBefore = editBytes (processor);
+            const auto titleBefore = content.getPageTitle();
+            plugin.takeSent();
+
+            ASSERT_NO_FATAL_FAILURE (clickAndWait (switchAt, editorReleases));
+            EXPECT_EQ (editBytes (processor), editBefore) << "the switch toggled";
+            ASSERT_NO_FATAL_FAILURE (clickAndWait (tabAt, librarianReleases));
+            EXPECT_EQ (content.getPageTitle(), titleBefore) << "the tab turned the page";
+            EXPECT_EQ (plugin.takeSent(), Messages());
+            ASSERT_TRUE (dialog.isShowing());
+
+            // The caret in the file-name box, and the escape key.
+            juce::TextEditor* nameBox = nullptr;
+
+            for (auto* child : dialog.getBrowser().getChildren())
+                if (auto* box = dynamic_cast<juce::TextEditor*> (child))
+                    nameBox = box;
+
+            ASSERT_NE (nameBox, nullptr);
+            ASSERT_TRUE (real_input::clickAt (onScreen (*nameBox, nameBox->getLocalBounds().getCentre())));
+            ASSERT_TRUE (pumpUntil ([&] { return nameBox->hasKeyboardFocus (false); })) << "the file-name box never took the keys";
+            ASSERT_TRUE (real_input::xdotool ({ "key", "Escape" }));
+            EXPECT_TRUE (pumpUntil ([] { return numShownMenusAndDialogs() == 0; })) << "the escape key left the dialog open";
+            real_input::park();
+
+            if (numShownMenusAndDialogs() != 0)
+            {
+                dialog.getCancelButton().triggerClick();
+                ASSERT_TRUE (pumpUntil ([] { return numShownMenusAndDialogs() == 0; }));
+            }
+
+            pumpPostedMessages();
+
+            // The same presses act.
+            const auto editAfter = editBytes (processor);
+            const auto titleAfter = content.getPageTitle();
+            ASSERT_NO_FATAL_FAILURE (clickAndWait (switchAt, editorReleases));
+            EXPECT_TRUE (pumpUntil ([&] { return editBytes (processor) != editAfter; })) << "the switch did nothing after the dialog";
+            ASSERT_NO_FATAL_FAILURE (clickAndWait (tabAt, librarianReleases));
+            EXPECT_NE (content.getPageTitle(), titleAfter) << "the tab did nothing after the dialog";
+            plugin.takeSent();
+        }
+    }
 }
 
-// Under openbox, with real presses and keys: while a file dialog of the
-// editor or of the librarian shows, a press on a switch of the editor and on
-// a tab of the librarian window changes nothing; the escape key, with the
-// caret in the dialog's file-name box, cancels it; afterwards the same presses
-// act.
 TEST (RealXInput, TheEditorAndTheLibrarianNoLongerActWhileADialogShows)
 {
     ASSERT_TRUE (real_input::isAvailable()) << "xdotool is missing: run scripts/packages.sh";
     ASSERT_TRUE (Openbox::isAvailable()) << "openbox is missing: run scripts/packages.sh";
 
-    Openbox openbox;
-    ASSERT_TRUE (openbox.isActive());
-    PluginWithSynth plugin;
-    auto& main = plugin.main();
-    auto& processor = *plugin.processor;
-    plugin.window->editor().setTopLeftPosition (760, 380);
-    main.openLibrarian();
-    ASSERT_TRUE (pumpUntil ([&] { return main.getLibrarian() != nullptr && main.getLibrarian()->isShowing(); }));
-    auto& librarian = *main.getLibrarian();
-    auto& content = librarian.getContent();
-    librarian.setTopLeftPosition (0, 0);
-
-    XTestConnection x;
-    ASSERT_TRUE (pumpUntil ([&] { return x.isMapped ((unsigned long) librarian.getPeer()->getNativeHandle())
-                                          && screenArea (librarian).getTopLeft().y < 100; }));
-
-    Releases editorReleases (main), librarianReleases (content);
-    const auto clickAndWait = [] (juce::Point<int> at, Releases& releases)
     {
-        const auto before = releases.count;
-        ASSERT_TRUE (real_input::clickAt (at));
-        ASSERT_TRUE (pumpUntil ([&] { return releases.count > before; })) << "the click never arrived";
-        pumpPostedMessages();
-    };
+        SCOPED_TRACE ("openbox");
+        Openbox openbox;
+        ASSERT_TRUE (openbox.isActive());
+        pressEditorAndLibrarianWhileDialogsShow();
+    }
 
-    struct Row
     {
-        const char* what;
-        std::function<void()> open;
-    };
-
-    const Row rows[] =
-    {
-        { "the editor's save dialog",    [&] { main.saveProgramToFile (ByteArray(), "Pad"); } },
-        { "the librarian's LOAD dialog", [&] { content.showLibraryPage();
-                                               content.getLibraryPage()->loadMenuChosen (LibraryLoadMenu::libraryFile); } },
-    };
-
-    for (const auto& row : rows)
-    {
-        SCOPED_TRACE (row.what);
-        row.open();
-        ASSERT_TRUE (pumpUntil ([] { return shownDialog<FileDialogWindow>() != nullptr; }));
-        auto& dialog = *shownDialog<FileDialogWindow>();
-        ASSERT_TRUE (pumpUntil ([&] { return x.isMapped ((unsigned long) dialog.getPeer()->getNativeHandle())
-                                              && dialog.hasKeyboardFocus (true); }));
-
-        // A switch of the editor and the librarian's other tab, where no other window covers them.
-        const auto covered = [&] (juce::Point<int> p) { return screenArea (dialog).expanded (8).contains (p)
-                                                                || screenArea (librarian).expanded (8).contains (p); };
-        QelCont* toggle = nullptr;
-
-        for (auto* control : main.getEditorPage()->controls)
-            if (control != nullptr && control->getStyle() == QelContStyle::smallSwitch && control->isShowing()
-                 && ! covered (onScreen (*control, { 10, control->getHeight() / 2 })))
-                toggle = control;
-
-        ASSERT_NE (toggle, nullptr) << "every switch of the editor is covered";
-        const auto switchAt = onScreen (*toggle, { 10, toggle->getHeight() / 2 });
-        auto& tab = content.getPageTitle() == "LIBRARY" ? content.getPresetBankTab() : content.getLibraryTab();
-        const auto tabAt = onScreen (tab, tab.getLocalBounds().getCentre());
-        ASSERT_FALSE (screenArea (dialog).contains (tabAt));
-
-        const auto editBefore = editBytes (processor);
-        const auto titleBefore = content.getPageTitle();
-        plugin.takeSent();
-
-        ASSERT_NO_FATAL_FAILURE (clickAndWait (switchAt, editorReleases));
-        EXPECT_EQ (editBytes (processor), editBefore) << "the switch toggled";
-        ASSERT_NO_FATAL_FAILURE (clickAndWait (tabAt, librarianReleases));
-        EXPECT_EQ (content.getPageTitle(), titleBefore) << "the tab turned the page";
-        EXPECT_EQ (plugin.takeSent(), Messages());
-        ASSERT_TRUE (dialog.isShowing());
-
-        // The caret in the file-name box, and the escape key.
-        juce::TextEditor* nameBox = nullptr;
-
-        for (auto* child : dialog.getBrowser().getChildren())
-            if (auto* box = dynamic_cast<juce::TextEditor*> (child))
-                nameBox = box;
-
-        ASSERT_NE (nameBox, nullptr);
-        ASSERT_TRUE (real_input::clickAt (onScreen (*nameBox, nameBox->getLocalBounds().getCentre())));
-        ASSERT_TRUE (pumpUntil ([&] { return nameBox->hasKeyboardFocus (false); })) << "the file-name box never took the keys";
-        ASSERT_TRUE (real_input::xdotool ({ "key", "Escape" }));
-        EXPECT_TRUE (pumpUntil ([] { return numShownMenusAndDialogs() == 0; })) << "the escape key left the dialog open";
-        real_input::park();
-
-        if (numShownMenusAndDialogs() != 0)
-        {
-            dialog.getCancelButton().triggerClick();
-            ASSERT_TRUE (pumpUntil ([] { return numShownMenusAndDialogs() == 0; }));
-        }
-
-        pumpPostedMessages();
-
-        // The same presses act.
-        const auto editAfter = editBytes (processor);
-        const auto titleAfter = content.getPageTitle();
-        ASSERT_NO_FATAL_FAILURE (clickAndWait (switchAt, editorReleases));
-        EXPECT_TRUE (pumpUntil ([&] { return editBytes (processor) != editAfter; })) << "the switch did nothing after the dialog";
-        ASSERT_NO_FATAL_FAILURE (clickAndWait (tabAt, librarianReleases));
-        EXPECT_NE (content.getPageTitle(), titleAfter) << "the tab did nothing after the dialog";
-        plugin.takeSent();
+        SCOPED_TRACE ("the tests' least window manager");
+        TestWindowManager windowManager;
+        ASSERT_TRUE (windowManager.isActive());
+        pressEditorAndLibrarianWhileDialogsShow();
     }
 }
