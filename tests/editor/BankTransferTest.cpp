@@ -505,12 +505,18 @@ TEST (BankTransfer, TheLibrarianNoLongerActsOnPartOfABankDuringATransfer)
         EXPECT_TRUE (menus.shown.empty()) << "a menu opened";
         EXPECT_EQ (f.files().dialogs.size(), dialogsBefore) << "a file dialog opened";
         EXPECT_EQ (content.getPageTitle(), "PRESET BANK");
+        EXPECT_FALSE (presetPage.isSetCurrentShown() || presetPage.isDialogShown()) << "a panel of the page opened";
         EXPECT_TRUE (librarian.isVisible());
         EXPECT_EQ (librarian.getBounds(), placeBefore);
         EXPECT_EQ (notesSent(), notesBefore) << "the key played on the synthesizer";
         EXPECT_TRUE (f.state().transferActive.load());
 
         // What a press did is undone for the next row.
+        pumpUntil ([&] { return ! presetPage.isFileDialogRunning(); });
+
+        if (presetPage.isSetCurrentShown())
+            presetPage.getSetCurrentPanel()->getCancelButton().notifyClicked();
+
         if (content.getPageTitle() != "PRESET BANK")
             content.showPresetBankPage();
 
