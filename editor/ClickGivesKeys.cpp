@@ -1,4 +1,5 @@
 #include "editor/ClickGivesKeys.h"
+#include "editor/InputShield.h"
 #include "editor/KeyboardFocus.h"
 
 using namespace juce;
@@ -16,8 +17,10 @@ ClickGivesKeys::~ClickGivesKeys()
 
 void ClickGivesKeys::mouseDown (const MouseEvent& e)
 {
-    // The press has been handled; a menu or dialog it opened keeps the keys.
-    if (Component::getCurrentlyModalComponent() != nullptr)
+    // The press has been handled; a menu it opened (JUCE's menus are modal)
+    // keeps the keys. One on the input shield brought a dialog to the front,
+    // which keeps them too.
+    if (Component::getCurrentlyModalComponent() != nullptr || dynamic_cast<InputShield*> (e.eventComponent) != nullptr)
         return;
 
     Component* target = nullptr;

@@ -9,7 +9,9 @@
 // computer-keyboard strip of the editor. The window system's keyboard focus
 // comes along, wherever other windows left it (KeyboardFocus::giveForPress:
 // the host's answers to the same press do not take it away). Nothing changes
-// while a menu or dialog is modal: it has the keys.
+// while a menu shows (JUCE's menus are modal), nor for a press on the input
+// shield of a window held still while a dialog shows: the menu, or the
+// dialog, keeps the keys.
 class ClickGivesKeys : private juce::MouseListener
 {
 public:

@@ -1,6 +1,7 @@
 #include "editor/MainComp.h"
 #include "editor/PixelFit.h"
 #include "synth/RavlexAudioProcessor.h"
+#include <algorithm>
 
 using namespace juce;
 
@@ -94,6 +95,10 @@ void MainComp::buildUi()
 
     // No NRPN number selected before this editor opened completes an edit.
     state.resetNrpnReceive();
+
+    inputShield = std::make_unique<InputShield>();
+    addChildComponent (*inputShield);
+    inputShield->onPress = [this] { bringDialogForward(); };
 
     pageCode = editorPageCode;
     editorPage->lcd->addChangeListener (this);
@@ -451,6 +456,11 @@ void MainComp::openLibrarian()
         // Set once: where JUCE cannot change the flag of a native window (X11)
         // it builds a new one for every change.
         librarian->setAlwaysOnTop (true);
+
+        // A dialog of the librarian's pages holds this editor still too.
+        librarian->setWindowsOnHold (this);
+        content.getInputShield().onPress = [this] { bringDialogForward(); };
+        holdWindows();
     }
 
     // A window that shows comes up in front; one already showing is brought there.
@@ -498,6 +508,59 @@ void MainComp::bringKeyboardToFront()
     raise (connectionCheck.get());
     raise (progressOverlay.get());
     raise (aboutPanel.get());
+    raise (inputShield.get());
+}
+
+//==============================================================================
+void MainComp::holdForDialog (FileMan& dialogs)
+{
+    dialogsShown.push_back (&dialogs);
+    holdWindows();
+}
+
+void MainComp::releaseAfterDialog (FileMan& dialogs)
+{
+    dialogsShown.erase (std::remove_if (dialogsShown.begin(), dialogsShown.end(),
+                                        [&dialogs] (const auto& shown) { return shown == nullptr || shown == &dialogs; }),
+                        dialogsShown.end());
+    holdWindows();
+}
+
+bool MainComp::isHeldByDialog() const
+{
+    return std::any_of (dialogsShown.begin(), dialogsShown.end(), [] (const auto& shown) { return shown != nullptr; });
+}
+
+void MainComp::holdWindows()
+{
+    const bool dialogShows = isHeldByDialog();
+
+    if (librarian != nullptr)
+        librarian->getContent().getInputShield().setHeld (dialogShows || progressOverlay != nullptr);
+
+    if (inputShield != nullptr)
+    {
+        inputShield->setHeld (dialogShows);
+        bringKeyboardToFront();
+    }
+}
+
+void MainComp::bringDialogForward()
+{
+    for (auto shown = dialogsShown.rbegin(); shown != dialogsShown.rend(); ++shown)
+    {
+        if (*shown != nullptr)
+        {
+            (*shown)->bringDialogToFront();
+            return;
+        }
+    }
+}
+
+void MainComp::focusOfChildComponentChanged (FocusChangeType)
+{
+    if (inputShield != nullptr)
+        inputShield->keysEntered();
 }
 
 //==============================================================================
@@ -516,7 +579,7 @@ void MainComp::startTransfer (int transferMode, int bank)
     progressOverlay->getCancelButton().addChangeListener (this);
     progressOverlay->show();
     layoutOverlays();
-    bringKeyboardToFront();
+    holdWindows();
 
     if (transferMode == TransferMode::receiveBank || transferMode == TransferMode::receiveAllBanks)
     {
@@ -537,7 +600,7 @@ void MainComp::endTransfer()
     {
         // Often called from inside the overlay's own "CANCEL" click.
         retire (progressOverlay);
-        bringKeyboardToFront();
+        holdWindows();
     }
 }
 
@@ -996,9 +1059,19 @@ void MainComp::deletePanels()
 {
     auto& state = getState();
 
-    // From here on no message or key command reaches this component.
+    // From here on no message or key command reaches this component, and
+    // no dialog still open tells it of its end.
     state.removeListener (this);
     state.removeStateListener (this);
+
+    for (auto& shown : dialogsShown)
+        if (shown != nullptr)
+            shown->forgetWindowsOnHold();
+
+    dialogsShown.clear();
+
+    if (librarian != nullptr)
+        librarian->setWindowsOnHold (nullptr);
 
     // An editor deleted before it ever reached the screen leaves the first
     // opening's about panel to the next one: JUCE's VST2 wrapper makes an
@@ -1021,6 +1094,7 @@ void MainComp::deletePanels()
     magnifiedView.reset();
     librarianWatch.stop();
     librarian.reset();
+    inputShield.reset();
 
     deferredDeleter.deleteAllNow();
     removeAllChildren();

@@ -4,6 +4,7 @@
 #include "editor/AppBar.h"
 #include "editor/ClickGivesKeys.h"
 #include "editor/DeferredDeleter.h"
+#include "editor/InputShield.h"
 #include "editor/MIDI_Setup.h"
 #include "editor/MIDI_scan.h"
 #include "editor/PageDesign.h"
@@ -24,6 +25,7 @@
 #include "synth/stateListener.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
+#include <vector>
 
 class RavlexAudioProcessor;
 class MidiCntrState;
@@ -47,7 +49,8 @@ class MainComp : public juce::Component,
                  public MidiCntrStateListener,
                  public winToolListener,
                  public juce::Timer,
-                 public juce::AsyncUpdater
+                 public juce::AsyncUpdater,
+                 public FileMan::WindowsOnHold
 {
 public:
     // Page codes: the ids of the buttons that select the pages.
@@ -89,8 +92,20 @@ public:
     // used: the pages, the bank page, the MIDI setup page and the write dialog
     // (in that order, each in front of the one before). The magnified view,
     // the connection check, the progress overlay and the about panel stay in
-    // front of the drawer, in that order.
+    // front of the drawer, in that order, and the input shield in front of all.
     void bringKeyboardToFront();
+
+    // While a dialog of this editor or of its librarian shows (a file dialog,
+    // an overwrite question, FileMan's own question), the editor and the
+    // librarian window hold still: a press or a key in either changes nothing,
+    // and a press brings the dialog to the front. While the progress overlay
+    // shows, the librarian window holds still too (the overlay covers the
+    // editor itself). Both take presses and keys again once the dialog has
+    // left the screen, or the overlay has gone.
+    void holdForDialog (FileMan& dialogs) override;
+    void releaseAfterDialog (FileMan& dialogs) override;
+    bool isHeldByDialog() const;
+    InputShield& getInputShield() const noexcept        { return *inputShield; }
     void deletePanels();
 
     // Every page shows the whole edit buffer again.
@@ -231,6 +246,13 @@ private:
     void placeMagnifiedView (int section);
     void layoutMidiSetup (bool placeChildren);
 
+    // The editor's and the librarian's input shields, as the open dialogs
+    // and the progress overlay ask; a press on either brings the dialog that
+    // began last to the front.
+    void holdWindows();
+    void bringDialogForward();
+    void focusOfChildComponentChanged (FocusChangeType cause) override;
+
     void beginTransmission (int firstBank);
     bool isTransmitting() const;
     FileMan& fileDialogs();
@@ -262,6 +284,8 @@ private:
     std::unique_ptr<WriteSnd> writeDialog;
     std::unique_ptr<ProgBar> progressOverlay;
     std::unique_ptr<Lib_Manager_Win> librarian;
+    std::unique_ptr<InputShield> inputShield;
+    std::vector<juce::Component::SafePointer<FileMan>> dialogsShown;   // in the order they began
     FileMan fileMan;
     std::unique_ptr<DSI_Program> programClipboard;
     bool clipboardHasProgram = false;

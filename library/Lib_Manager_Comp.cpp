@@ -54,6 +54,8 @@ Lib_Manager_Comp::Lib_Manager_Comp (RavlexAudioProcessor& processorToUse)
     hintLabel->setSize (400, 24);
     addAndMakeVisible (*hintLabel);
 
+    addChildComponent (inputShield);
+
     resized();
 }
 
@@ -246,4 +248,9 @@ void Lib_Manager_Comp::resized()
 
     if (hintLabel != nullptr)
         hintLabel->setBounds (w - 400, h - 30, 400, 24);
+}
+
+void Lib_Manager_Comp::focusOfChildComponentChanged (FocusChangeType)
+{
+    inputShield.keysEntered();
 }

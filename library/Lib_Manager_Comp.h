@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/InputShield.h"
 #include "library/LibBut.h"
 #include "library/LibClass.h"
 #include "library/Plugin_Bank.h"
@@ -51,6 +52,10 @@ public:
     juce::Label& getHintLabel() const noexcept          { return *hintLabel; }
     KeyPlayClass& getKeyPlayer() const noexcept         { return *keyPlayer; }
 
+    // Held while a dialog of the plug-in or a bank transfer keeps the window
+    // still (the editor's main component holds it).
+    InputShield& getInputShield() noexcept              { return inputShield; }
+
     // The grabbing hand shown over what drags the window. It is drawn here
     // rather than taken from JUCE, whose own hand cursor is decoded by a GIF
     // reader that reads outside its buffer.
@@ -64,6 +69,7 @@ public:
     void mouseDrag (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void focusOfChildComponentChanged (FocusChangeType cause) override;
 
     void libButClicked (LibBut* button, int id) override;
     void libButEntered (LibBut* button, int id) override;
@@ -91,6 +97,7 @@ private:
     std::unique_ptr<LibClass> libraryPage;
     std::unique_ptr<KeyPlayClass> keyPlayer;
     std::unique_ptr<juce::Label> hintLabel;
+    InputShield inputShield;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Lib_Manager_Comp)
 };

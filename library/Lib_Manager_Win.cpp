@@ -25,3 +25,15 @@ void Lib_Manager_Win::giveKeysBackAfterDialog (juce::Component& hadThem, juce::C
 {
     KeyboardFocus::giveBackAfterDialog (hadThem, dialogWindow);
 }
+
+void Lib_Manager_Win::holdForDialog (FileMan& dialogs)
+{
+    if (windowsOnHold != nullptr)
+        windowsOnHold->holdForDialog (dialogs);
+}
+
+void Lib_Manager_Win::releaseAfterDialog (FileMan& dialogs)
+{
+    if (windowsOnHold != nullptr)
+        windowsOnHold->releaseAfterDialog (dialogs);
+}

@@ -13,7 +13,8 @@ class RavlexAudioProcessor;
 // component builds it on first use, then only hides and shows it, and deletes
 // it with the editor (the content's pages go with it).
 class Lib_Manager_Win : public juce::DocumentWindow,
-                        public FileMan::KeysAfterDialog
+                        public FileMan::KeysAfterDialog,
+                        public FileMan::WindowsOnHold
 {
 public:
     explicit Lib_Manager_Win (RavlexAudioProcessor& processor);
@@ -28,8 +29,15 @@ public:
     // A file dialog of the librarian's pages has ended (KeyboardFocus::giveBackAfterDialog).
     void giveKeysBackAfterDialog (juce::Component& hadThem, juce::Component* dialogWindow) override;
 
+    // What holds still while a dialog of the librarian's pages shows (the
+    // editor's main component, which holds this window too); null for nothing.
+    void setWindowsOnHold (FileMan::WindowsOnHold* windows) noexcept   { windowsOnHold = windows; }
+    void holdForDialog (FileMan& dialogs) override;
+    void releaseAfterDialog (FileMan& dialogs) override;
+
 private:
     Lib_Manager_Comp* content;
+    FileMan::WindowsOnHold* windowsOnHold = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Lib_Manager_Win)
 };

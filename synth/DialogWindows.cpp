@@ -16,10 +16,58 @@ AnsweringWindow::AnsweringWindow (const String& title)
    #endif
 }
 
+//==============================================================================
+struct AnsweringWindow::EscapeKeys : public KeyListener,
+                                     public ComponentListener
+{
+    explicit EscapeKeys (AnsweringWindow& windowToUse) : window (windowToUse) {}
+
+    bool keyPressed (const KeyPress& key, Component* box) override
+    {
+        if (! key.isKeyCode (KeyPress::escapeKey))
+            return false;
+
+        // A label being edited ends its edit first, and with it the modal
+        // state JUCE's label holds meanwhile.
+        if (auto* label = box != nullptr ? box->findParentComponentOfClass<Label>() : nullptr)
+            label->hideEditor (true);
+
+        window.dismiss();
+        return true;
+    }
+
+    // A part added later: the text box a label shows while it is edited, a
+    // combo box's new label when the look changes.
+    void componentChildrenChanged (Component& component) override   { window.catchEscapeIn (component); }
+
+    AnsweringWindow& window;
+};
+
 AnsweringWindow::~AnsweringWindow() = default;
+
+void AnsweringWindow::catchEscapeIn (Component& component)
+{
+    component.addComponentListener (escapeKeys.get());
+
+    for (auto* child : component.getChildren())
+    {
+        if (auto* box = dynamic_cast<TextEditor*> (child))
+            box->addKeyListener (escapeKeys.get());
+
+        catchEscapeIn (*child);
+    }
+}
 
 void AnsweringWindow::showOver (const Component* owner, int width, int height)
 {
+    // Only the content: the title bar's buttons go after this window's own parts.
+    if (escapeKeys == nullptr)
+        if (auto* content = getContentComponent())
+        {
+            escapeKeys = std::make_unique<EscapeKeys> (*this);
+            catchEscapeIn (*content);
+        }
+
     if (! isOnDesktop())
     {
         addToDesktop (getDesktopWindowStyleFlags());

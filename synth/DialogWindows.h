@@ -36,14 +36,22 @@ protected:
     // is deleted first. Only the first answer counts.
     void answerLater (std::function<void()> answer);
 
-    // The title bar's close button and the escape key.
+    // The title bar's close button and the escape key, wherever the
+    // keyboard is in the window.
     virtual void dismiss() = 0;
 
 private:
     void closeButtonPressed() override   { dismiss(); }
     bool keyPressed (const juce::KeyPress& key) override;
 
+    // Text boxes keep the escape key to themselves: the window hears it
+    // before each text box of its content does, those added later included
+    // (the one an editable label shows while it is edited).
+    struct EscapeKeys;
+    void catchEscapeIn (juce::Component& component);
+
     bool answered = false;
+    std::unique_ptr<EscapeKeys> escapeKeys;
 
     JUCE_DECLARE_NON_COPYABLE (AnsweringWindow)
 };
@@ -81,7 +89,8 @@ private:
 // A file dialog: JUCE's file browser (browserFlags are FileBrowserComponent flags,
 // filter the patterns separated by ";") with its action button ("Open" or
 // "Save", also the return key and a double click on a file) and "Cancel"
-// (also the escape key and the close button). In save mode with
+// (also the escape key, wherever the keyboard is in the dialog, the file-name
+// box among them, and the close button). In save mode with
 // warnAboutOverwriting, an existing file is chosen only after a question.
 // The answer is the chosen file, or File() when dismissed.
 class FileDialogWindow : public AnsweringWindow,

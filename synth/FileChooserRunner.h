@@ -34,6 +34,11 @@ public:
                            const juce::String& message,
                            std::function<void (bool)> answer) = 0;
 
+    // Brings the dialog or question that shows to the front, with the
+    // keyboard (a press on a window of the plug-in that it holds still).
+    // Nothing where the window system does so itself.
+    virtual void bringToFront() {}
+
     // The product's dialogs on this platform. A dialog still open when the
     // runner is deleted is closed without calling back.
     static std::unique_ptr<FileChooserRunner> createForPlatform();

@@ -61,6 +61,25 @@ namespace
             question->show (owner);
         }
 
+        // The window the user must answer first: the question, or the file
+        // dialog's own overwrite question while it asks.
+        void bringToFront() override
+        {
+            AnsweringWindow* front = nullptr;
+
+            if (question != nullptr && question->isVisible())
+                front = question.get();
+            else if (dialog != nullptr && dialog->isVisible())
+                front = dialog.get();
+
+            if (auto* dialogWindow = dynamic_cast<FileDialogWindow*> (front))
+                if (auto* overwrite = dialogWindow->getOverwriteQuestion(); overwrite != nullptr && overwrite->isVisible())
+                    front = overwrite;
+
+            if (front != nullptr)
+                front->toFront (true);
+        }
+
     private:
         std::unique_ptr<FileDialogWindow> dialog;
         std::unique_ptr<QuestionWindow> question;
@@ -86,6 +105,8 @@ FileMan::~FileMan()
 {
     if (dialogWindow != nullptr)
         dialogWindow->removeComponentListener (this);
+
+    releaseWindows();
 }
 
 File FileMan::settingsFolder()      { return SettingsLocation::settingsFolder(); }
@@ -223,8 +244,53 @@ void FileMan::followDialogWindow (const juce::Array<Component*>& desktopBefore)
     }
 }
 
+void FileMan::holdWindows()
+{
+    if (holdingWindows)
+        return;
+
+    for (auto* c = owner.getComponent(); c != nullptr; c = c->getParentComponent())
+    {
+        if (auto* windows = dynamic_cast<WindowsOnHold*> (c))
+        {
+            holdingWindows = true;
+            windowsOnHold = c;
+            windows->holdForDialog (*this);
+            return;
+        }
+    }
+}
+
+void FileMan::releaseWindows()
+{
+    if (! holdingWindows)
+        return;
+
+    holdingWindows = false;
+    auto* windows = dynamic_cast<WindowsOnHold*> (windowsOnHold.getComponent());
+    windowsOnHold = nullptr;
+
+    if (windows != nullptr)
+        windows->releaseAfterDialog (*this);
+}
+
+void FileMan::forgetWindowsOnHold() noexcept
+{
+    holdingWindows = false;
+    windowsOnHold = nullptr;
+}
+
+void FileMan::bringDialogToFront()
+{
+    if (dialogRunning)
+        getRunner().bringToFront();
+}
+
 void FileMan::giveKeysBack (Component* leavingWindow)
 {
+    // The windows move again before the keys go back to one of them.
+    releaseWindows();
+
     if (dialogWindow != nullptr)
         dialogWindow->removeComponentListener (this);
 
@@ -317,6 +383,9 @@ void FileMan::browse (int mode, int type, const String& suggestedName, std::func
     Component::SafePointer<FileMan> safeThis (this);
     const auto desktopBefore = desktopWindows();
 
+    // Before the dialog shows: a runner may answer at once.
+    holdWindows();
+
     if (mode == openMode)
     {
         getRunner().launch (owner.getComponent(), title, folder, getFilter(),
@@ -369,6 +438,7 @@ void FileMan::finishSave (const File& result, std::function<void (bool)> done)
         const auto message = "The file \"" + File (path).getFileName() + "\" already exists.\n"
                              "Do you want to replace it?";
         const auto desktopBefore = desktopWindows();
+        holdWindows();
 
         getRunner().askYesNo (owner.getComponent(), title, message, [safeThis, path, done] (bool yes)
         {

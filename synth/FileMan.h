@@ -22,6 +22,8 @@ class FileChooserRunner;
 // the dialog opened (or, when none had it, to the keyboard home), before the
 // callback runs. Where the dialog is a window of JUCE's on the desktop, that
 // happens as its window leaves the screen, while it still has the keys.
+// While a dialog shows, the windows of the plug-in that the owner belongs to
+// hold still (WindowsOnHold), until just before the keys go back.
 class FileMan : public juce::Component,
                 private juce::ComponentListener
 {
@@ -37,6 +39,20 @@ public:
     public:
         virtual ~KeysAfterDialog() = default;
         virtual void giveKeysBackAfterDialog (juce::Component& hadThem, juce::Component* dialogWindow) = 0;
+    };
+
+    // The plug-in's windows keep still while one of its dialogs shows: the
+    // first of the owner and the components that hold it that is one of
+    // these (the editor's main component, the librarian window) is told as a
+    // dialog or question of this FileMan begins, and again as it ends: as its
+    // window leaves the screen (before the keys go back), or as the answer
+    // comes where the dialog had no window of JUCE's.
+    class WindowsOnHold
+    {
+    public:
+        virtual ~WindowsOnHold() = default;
+        virtual void holdForDialog (FileMan& dialogs) = 0;
+        virtual void releaseAfterDialog (FileMan& dialogs) = 0;
     };
 
     // runner: where dialogs and questions are shown; null means the product's
@@ -84,6 +100,14 @@ public:
     void browse (int mode, int type, const juce::String& suggestedName, std::function<void (bool)> done);
     void browseProgramFile (std::function<void (bool)> done);
     void browseProgramBankFile (std::function<void (bool)> done);
+
+    // Brings the dialog or question that shows to the front, with the
+    // keyboard (the answer to a press on a window it holds still).
+    void bringDialogToFront();
+
+    // The windows that hold still for this FileMan's dialog are going: they
+    // are not told of its end.
+    void forgetWindowsOnHold() noexcept;
 
     // A name (a program's, a bank's) made into a file name that every platform
     // the plug-in runs on accepts, keeping all else it holds ("Lead #3" stays
@@ -133,6 +157,8 @@ private:
     // were not there before: its leaving gives the keys back.
     void followDialogWindow (const juce::Array<juce::Component*>& desktopBefore);
     void giveKeysBack (juce::Component* leavingWindow);
+    void holdWindows();
+    void releaseWindows();
     void componentVisibilityChanged (juce::Component& component) override;
     void componentBeingDeleted (juce::Component& component) override;
 
@@ -148,6 +174,8 @@ private:
     bool dialogRunning = false;
     juce::Component::SafePointer<juce::Component> focusBeforeDialog, keyboardHome, dialogWindow;
     bool keysGivenBack = true;
+    juce::Component::SafePointer<juce::Component> windowsOnHold;
+    bool holdingWindows = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FileMan)
 };

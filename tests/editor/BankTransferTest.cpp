@@ -1,4 +1,9 @@
 #include "library/BankTestSupport.h"
+#include "library/LibraryCodes.h"
+#include "library/Lib_Manager_Win.h"
+#include "library/Plugin_Bank.h"
+#include "library/PresetBankCodes.h"
+#include "support/ShownDialogs.h"
 
 using namespace bank_test;
 using namespace juce;
@@ -48,6 +53,18 @@ namespace
         }
 
         QelGrid& grid() const { return *main().getBankPage()->grid; }
+    };
+
+    // Counts the releases of the mouse that reach a window's content (a press
+    // on a window that another covers there reaches the one in front).
+    struct Releases : MouseListener
+    {
+        explicit Releases (Component& c) : content (c)   { content.addMouseListener (this, true); }
+        ~Releases() override                               { content.removeMouseListener (this); }
+        void mouseUp (const MouseEvent&) override          { ++count; }
+
+        Component& content;
+        int count = 0;
     };
 }
 
@@ -317,4 +334,200 @@ TEST (BankTransfer, WriteSendsTheEditBufferWithTheDialogsNameAndCategoryToItsSlo
     ASSERT_EQ (data.getSize(), 98331u);
     const auto* slot = static_cast<const uint8*> (data.getData()) + 14 + 32768 + 37 * 256;
     EXPECT_EQ (Bytes (slot, slot + 256), expected);
+}
+
+//==============================================================================
+// The bank page's FILE > "Save Program Bank A" opens the save dialog; while it
+// shows, the user presses the bank page's "MIDI" and chooses "Receive Program
+// Bank A", then presses Save in the dialog once 40 programs have come in. The
+// editor took that press: the saved file held the 40 received programs and
+// 88 old ones. Now the editor holds still while the dialog shows: no receive
+// starts, and the file holds the bank as it was.
+TEST (BankTransfer, ABankSavedNoLongerHoldsPartOfAReceiveStartedWhileItsDialogShowed)
+{
+    Transfers f;
+    f.state().setFileChooserRunner (nullptr);   // the plug-in's own dialog windows
+    std::vector<Bytes> before;
+
+    for (int slot = 0; slot < 128; ++slot)
+        before.push_back (slotBytes (f.state(), 0, slot));
+
+    ASSERT_NE (before.front(), f.synth.program (0, 0));
+
+    f.menus().answerNext (200);
+    f.menus().answerSynchronously = true;
+    f.main().showBankFileMenu();
+    f.menus().answerSynchronously = false;
+    ASSERT_TRUE (pumpUntil ([] { return testing_support::shownDialog<FileDialogWindow>() != nullptr; }));
+    auto& dialog = *testing_support::shownDialog<FileDialogWindow>();
+    EXPECT_EQ (dialog.getName(), "Save Mopho Program Bank");
+
+    // The 41st program is late: a receive waits after 40.
+    f.synth.dropAnswer (41);
+    auto& midiButton = *f.main().getBankPage()->midiButton;
+    const auto menusShown = f.menus().shown.size();
+    Releases releases (f.main());
+    f.menus().answerNext (1);
+    f.menus().answerSynchronously = true;
+    mouse::click (midiButton, midiButton.getLocalBounds().getCentre());
+    pumpPostedMessages();
+    f.menus().answerSynchronously = false;
+    EXPECT_EQ (releases.count, 1) << "the press never reached the editor";
+
+    if (f.state().transferActive.load())
+        EXPECT_TRUE (pumpUntil ([&] { auto* overlay = f.main().getProgressOverlay();
+                                      return overlay != nullptr && overlay->getValue() >= 39; }, longWait));
+
+    f.settle();
+    EXPECT_EQ (f.menus().shown.size(), menusShown) << "the press on MIDI opened its menu";
+
+    const auto file = FileMan::settingsFolder().getChildFile ("Bank A.m_b");
+    dialog.getBrowser().setFileName (file.getFileName());
+    auto& save = dialog.getActionButton();
+    mouse::click (save, save.getLocalBounds().getCentre());
+    ASSERT_TRUE (pumpUntil ([&] { return file.existsAsFile(); }));
+
+    FileMan reader;
+    ASSERT_TRUE (reader.loadProgramBankFile (file.getFullPathName()));
+    Bank_Program saved ("saved");
+    saved.loadSysexImage (reader.getProgram()->getData());
+    int received = 0, old = 0;
+
+    for (int slot = 0; slot < 128; ++slot)
+    {
+        const auto bytes = recordBytes (saved.copyProgram (slot));
+        received += bytes == f.synth.program (0, slot) ? 1 : 0;
+        old += bytes == before[(size_t) slot] ? 1 : 0;
+    }
+
+    EXPECT_EQ (old, 128) << received << " received and " << old << " old programs";
+    EXPECT_EQ (received, 0);
+
+    const auto requests = f.synth.requests();
+    EXPECT_EQ (std::count_if (requests.begin(), requests.end(), [] (const auto& r) { return r.type == 5; }), 0);
+    f.main().endTransfer();
+}
+
+// During a bank receive that waits after 64 programs, the librarian's PRESET
+// BANK "LOAD" > "Load From Program Bank A" took the press: the host's preset
+// bank got the 64 received programs and 64 old ones. Now the librarian holds
+// still while the progress overlay shows, as the editor under it does: none of
+// its presses and keys changes anything, and once the receive ends the same
+// press loads the bank.
+TEST (BankTransfer, TheLibrarianNoLongerActsOnPartOfABankDuringATransfer)
+{
+    Transfers f;
+    auto& processor = *f.processor;
+    f.main().openLibrarian();
+    auto& librarian = *f.main().getLibrarian();
+    auto& content = librarian.getContent();
+    librarian.setTopLeftPosition (900, 440);   // clear of the progress overlay's CANCEL
+    pumpMessages (30);
+    ASSERT_NE (content.getPresetBankPage(), nullptr);
+    auto& presetPage = *content.getPresetBankPage();
+
+    const auto hostBank = [&] { return imageBytes (processor.getHostPresetBank().getBankBlock()); };
+    const auto notesSent = [&]
+    {
+        const auto sent = f.backend.sentBytes (synthOutId);
+        return std::count_if (sent.begin(), sent.end(), [] (uint8 b) { return (b & 0xf0) == 0x90; });
+    };
+
+    // The 65th program is late: the receive waits after 64.
+    f.synth.dropAnswer (65);
+    f.chooseFromMidiMenu (1);
+    auto* overlay = f.main().getProgressOverlay();
+    ASSERT_NE (overlay, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return overlay->getValue() >= 63; }, longWait));
+    f.settle();
+
+    const auto pressAt = [] (Component& target, Point<int> at)
+    {
+        mouse::click (target, at);
+        pumpPostedMessages();
+    };
+    const auto press = [&pressAt] (Component& target) { pressAt (target, target.getLocalBounds().getCentre()); };
+
+    struct Row
+    {
+        const char* what;
+        int menuAnswer;   // the item a menu the press opens would choose
+        std::function<void()> act;
+        bool isKey = false;
+    };
+
+    auto& list = presetPage.getPresetList();
+    const Row rows[] =
+    {
+        { "LOAD > Load From Program Bank A", PresetBankMenu::loadSynthBankA,
+                                             [&] { press (presetPage.getButton (Plugin_Bank::loadButton)); } },
+        { "SAVE > Save Preset Bank as",      PresetBankMenu::saveBankFile,
+                                             [&] { press (presetPage.getButton (Plugin_Bank::saveButton)); } },
+        { "SET CURRENT",                     0, [&] { press (presetPage.getButton (Plugin_Bank::setCurrentButton)); } },
+        { "a preset row",                    0, [&] { pressAt (list, { 60, 3 * list.getRowHeight() + 8 }); } },
+        { "the LIBRARY tab",                 0, [&] { press (content.getLibraryTab()); } },
+        { "DONE",                            0, [&] { press (presetPage.getButton (Plugin_Bank::doneButton)); } },
+        { "the close glyph",                 0, [&] { press (content.getWindowButtons()); } },
+        { "the title strip, dragged",        0, [&] { mouse::drag (content, { 500, 10 }, { 400, 60 }); pumpPostedMessages(); } },
+        { "Z on the keyboard strip",         0, [&] { content.getKeyPlayer().grabKeyboardFocus();
+                                                      librarian.getPeer()->handleKeyPress (KeyPress ('z'));
+                                                      pumpPostedMessages(); }, true },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        const auto bankBefore = hostBank();
+        const auto editBefore = editBytes (processor);
+        const auto programBefore = f.state().readPluginProgramIndex();
+        const auto placeBefore = librarian.getBounds();
+        const auto notesBefore = notesSent();
+        const auto dialogsBefore = f.files().dialogs.size();
+
+        ScriptedMenuRunner menus;
+        menus.answerNext (row.menuAnswer);
+        f.state().setMenuRunner (&menus);
+        Releases releases (content);
+        row.act();
+        f.state().setMenuRunner (&f.menus());
+        EXPECT_EQ (releases.count, row.isKey ? 0 : 1) << "the press never reached the librarian";
+
+        int receivedInHostBank = 0;
+        const auto bankAfter = hostBank();
+
+        for (int slot = 0; slot < 64; ++slot)
+            receivedInHostBank += Bytes (bankAfter.begin() + slot * 256, bankAfter.begin() + (slot + 1) * 256)
+                                      == f.synth.program (0, slot) ? 1 : 0;
+
+        EXPECT_TRUE (bankAfter == bankBefore) << receivedInHostBank << " received programs in the host's preset bank";
+        EXPECT_EQ (editBytes (processor), editBefore);
+        EXPECT_EQ (f.state().readPluginProgramIndex(), programBefore);
+        EXPECT_TRUE (menus.shown.empty()) << "a menu opened";
+        EXPECT_EQ (f.files().dialogs.size(), dialogsBefore) << "a file dialog opened";
+        EXPECT_EQ (content.getPageTitle(), "PRESET BANK");
+        EXPECT_FALSE (presetPage.isSetCurrentShown() || presetPage.isDialogShown()) << "a panel of the page opened";
+        EXPECT_TRUE (librarian.isVisible());
+        EXPECT_EQ (librarian.getBounds(), placeBefore);
+        EXPECT_EQ (notesSent(), notesBefore) << "the key played on the synthesizer";
+        EXPECT_TRUE (f.state().transferActive.load());
+
+        // What a press did is undone for the next row.
+        pumpUntil ([&] { return ! presetPage.isFileDialogRunning(); });
+
+        if (presetPage.isSetCurrentShown())
+            presetPage.getSetCurrentPanel()->getCancelButton().notifyClicked();
+
+        if (content.getPageTitle() != "PRESET BANK")
+            content.showPresetBankPage();
+
+        librarian.setVisible (true);
+    }
+
+    f.cancel();
+    pumpPostedMessages();
+
+    // The same press, once the overlay has gone.
+    f.menus().answerNext (PresetBankMenu::loadSynthBankA);
+    press (presetPage.getButton (Plugin_Bank::loadButton));
+    ASSERT_TRUE (pumpUntil ([&] { return hostBank() == bankBytes (f.state(), 0); }));
 }

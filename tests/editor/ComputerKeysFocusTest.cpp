@@ -588,7 +588,7 @@ TEST (RealXInput, ComputerKeysNoLongerTakenFromAHostWindowClickedSoonAfterAClick
     }
 }
 
-// The same after JUCE's file dialog, cancelled: the keys come back to the
+// The same after the plug-in's file dialog, cancelled: the keys come back to the
 // editor as the dialog ends (no click needed), and a click in the host's main
 // window 50 to 300 ms later keeps them there.
 TEST (RealXInput, ComputerKeysNoLongerTakenFromAHostWindowClickedSoonAfterAFileDialog)

@@ -444,7 +444,7 @@ TEST_F (EditorSizes, ResizeCornerNoLongerHidesUnderTheDrawerStrip)
 
 // The about panel and the progress overlay cover the editor, but not the corner:
 // the editor resizes under them and they follow.
-TEST_F (EditorSizes, ResizeCornerStaysUsableUnderTheModalOverlays)
+TEST_F (EditorSizes, ResizeCornerStaysUsableUnderTheCoveringOverlays)
 {
     EditorWindow window (*processor);
     auto& editor = window.editor();

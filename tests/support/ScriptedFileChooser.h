@@ -6,7 +6,8 @@
 
 // The file-dialog seam in tests: records every dialog and question shown and
 // answers from a script. Answers arrive asynchronously on the message thread,
-// as JUCE's own dialogs do; pump the message loop to receive them. With an
+// as the plug-in's own dialog windows give theirs; pump the message loop to
+// receive them. With an
 // empty script a dialog is dismissed and a question answered "No".
 class ScriptedFileChooser : public FileChooserRunner
 {

@@ -348,25 +348,89 @@ TEST_F (FileDialogs, BrowsingLoadsTheChosenProgramOrBankFile)
     }
 }
 
-TEST (JuceFileDialogs, AnswerThroughTheirCallbacksAndCloseWithTheirRunner)
+namespace
+{
+    template <typename ComponentType>
+    ComponentType* findInside (Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* found = dynamic_cast<ComponentType*> (child))
+                return found;
+
+            if (auto* found = findInside<ComponentType> (*child))
+                return found;
+        }
+
+        return nullptr;
+    }
+
+    void pressKey (Component& window, int keyCode)
+    {
+        window.getPeer()->handleKeyPress (KeyPress (keyCode));
+    }
+}
+
+// A question of the plug-in's own (FileMan's, or a file dialog's overwrite
+// question) answers once through its callback whichever way the user answers:
+// "Yes", "No", the escape key or the close button. It shows in front of the
+// other windows with the keyboard and holds nothing modal (JUCE's own
+// question held JUCE's modal state, and JUCE's VST2 wrapper puts off deleting
+// an editor that its host closes while any component of the module is modal,
+// to a moment when that crashes the host). Answered, it leaves the screen at
+// once (kept in sight, it also kept the keyboard from the editor).
+TEST (DialogWindows, AQuestionAnswersOnceAndLeavesTheScreenWhicheverWayTheUserAnswers)
+{
+    using testing_support::shownDialog;
+    auto runner = FileChooserRunner::createForPlatform();
+
+    struct Row
+    {
+        const char* how;
+        bool yes;
+        std::function<void (QuestionWindow&)> answer;
+    };
+
+    const Row rows[] =
+    {
+        { "Yes",              true,  [] (QuestionWindow& q) { q.getYesButton().triggerClick(); } },
+        { "No",               false, [] (QuestionWindow& q) { q.getNoButton().triggerClick(); } },
+        { "the escape key",   false, [] (QuestionWindow& q) { pressKey (q, KeyPress::escapeKey); } },
+        { "the close button", false, [] (QuestionWindow& q) { q.getCloseButton()->triggerClick(); } },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.how);
+        int answers = 0;
+        bool yes = ! row.yes;
+        runner->askYesNo (nullptr, "Save Mopho Program", "Replace it?", [&] (bool a) { ++answers; yes = a; });
+        ASSERT_TRUE (testing_support::pumpUntil ([&] { return shownDialog<QuestionWindow>() != nullptr; }));
+
+        auto& question = *shownDialog<QuestionWindow>();
+        EXPECT_EQ (question.getName(), "Save Mopho Program");
+        EXPECT_EQ (Component::getCurrentlyModalComponent(), nullptr);
+        EXPECT_TRUE (question.isAlwaysOnTop());
+        EXPECT_TRUE (testing_support::pumpUntil ([&] { return question.hasKeyboardFocus (true); }))
+            << "the question never took the keyboard";
+
+        row.answer (question);
+        ASSERT_TRUE (testing_support::pumpUntil ([&] { return answers > 0; }));
+        EXPECT_EQ (yes, row.yes);
+        EXPECT_EQ (shownDialog<QuestionWindow>(), nullptr);
+
+        // Once: a second answer of any kind reaches nobody.
+        row.answer (question);
+        testing_support::pumpPostedMessages();
+        EXPECT_EQ (answers, 1);
+    }
+}
+
+TEST (DialogWindows, AnswerThroughTheirCallbacksAndCloseWithTheirRunner)
 {
     using testing_support::shownDialog;
     ASSERT_TRUE (testing_support::freshSettingsFolder().createDirectory());
     auto runner = FileChooserRunner::createForPlatform();
-
-    for (const bool yes : { true, false })
-    {
-        std::optional<bool> answer;
-        runner->askYesNo (nullptr, "Save Mopho Program", "Replace it?", [&answer] (bool a) { answer = a; });
-        ASSERT_TRUE (testing_support::pumpUntil ([&] { return shownDialog<QuestionWindow>() != nullptr; }));
-
-        auto* question = shownDialog<QuestionWindow>();
-        EXPECT_EQ (question->getName(), "Save Mopho Program");
-        (yes ? question->getYesButton() : question->getNoButton()).triggerClick();
-
-        ASSERT_TRUE (testing_support::pumpUntil ([&] { return answer.has_value(); }));
-        EXPECT_EQ (*answer, yes);
-    }
 
     // A file dialog: dismissed, then a file chosen.
     const auto chosenFile = FileMan::settingsFolder().getChildFile ("chosen.m_p");
@@ -409,14 +473,14 @@ TEST (JuceFileDialogs, AnswerThroughTheirCallbacksAndCloseWithTheirRunner)
     EXPECT_EQ (testing_support::numShownMenusAndDialogs(), 0);
 }
 
-// JUCE's own file dialog and question held JUCE's modal state, and JUCE's
-// VST2 wrapper puts off deleting an editor that its host closes while any
-// component of the module is modal, to a moment when that crashes the host.
-// Now none is modal: each shows in a window of its own in front of the
-// others (the librarian's among them), with the keyboard, until answered. A
-// save dialog asks before it overwrites an existing file: "Cancel" keeps the
-// dialog open, "Overwrite" chooses the file.
-TEST (JuceFileDialogs, NoLongerHoldTheModuleModal)
+// JUCE's own file dialog held JUCE's modal state, and JUCE's VST2 wrapper
+// puts off deleting an editor that its host closes while any component of the
+// module is modal, to a moment when that crashes the host. Now none is modal:
+// the file dialog and its overwrite question each show in a window of their
+// own in front of the others (the librarian's among them), with the keyboard,
+// until answered. A save dialog asks before it overwrites an existing file:
+// "Cancel" keeps the dialog open, "Overwrite" chooses the file.
+TEST (DialogWindows, NoLongerHoldTheModuleModal)
 {
     using testing_support::shownDialog;
     ASSERT_TRUE (testing_support::freshSettingsFolder().createDirectory());
@@ -436,13 +500,6 @@ TEST (JuceFileDialogs, NoLongerHoldTheModuleModal)
         EXPECT_TRUE (testing_support::pumpUntil ([&] { return window.hasKeyboardFocus (true); }))
             << window.getName() << " never took the keyboard";
     };
-
-    std::optional<bool> answer;
-    runner->askYesNo (nullptr, "Save Mopho Program", "Replace it?", [&answer] (bool a) { answer = a; });
-    ASSERT_TRUE (testing_support::pumpUntil ([&] { return shownDialog<QuestionWindow>() != nullptr; }));
-    expectShownInFront (*shownDialog<QuestionWindow>());
-    shownDialog<QuestionWindow>()->getNoButton().triggerClick();
-    ASSERT_TRUE (testing_support::pumpUntil ([&] { return answer.has_value(); }));
 
     std::optional<File> chosen;
     runner->launch (nullptr, "Save Mopho Program", FileMan::settingsFolder().getChildFile ("Untitled"), "*.m_p;*.syx", saveFlags,
@@ -474,9 +531,7 @@ TEST (JuceFileDialogs, NoLongerHoldTheModuleModal)
         // message posted after it has.
         question.getNoButton().triggerClick();
         ASSERT_TRUE (testing_support::pumpUntil ([&] { return question.isAnswered(); }));
-        bool after = false;
-        MessageManager::callAsync ([&after] { after = true; });
-        ASSERT_TRUE (testing_support::pumpUntil ([&] { return after; }));
+        testing_support::pumpPostedMessages();
         EXPECT_FALSE (chosen.has_value());
         EXPECT_TRUE (dialog.isShowing());
     }
@@ -485,23 +540,86 @@ TEST (JuceFileDialogs, NoLongerHoldTheModuleModal)
     EXPECT_EQ (testing_support::numShownMenusAndDialogs(), 0);
 }
 
-// An overwrite question, answered either way, leaves the screen at once: the
-// runner keeps it (it closes with the runner), but not in sight, where it would
-// also keep the keyboard from the editor.
-TEST (JuceFileDialogs, AnAnsweredQuestionNoLongerStaysOnTheScreen)
+// With the caret in the file dialog's file-name box, the escape key did
+// nothing: the box kept the key to itself. Now it cancels the dialog from
+// wherever the keyboard is in it, as "Cancel" does (the folder box while its
+// text is being edited among them); in the overwrite question it answers as
+// that question's "Cancel" does, and the dialog stays. (The keyboard is given
+// to a part of the dialog, which needs the display's focus: these run alone.)
+TEST (DialogWindowKeys, EscapeNoLongerStopsInTheFileNameBox)
 {
     using testing_support::shownDialog;
+    ASSERT_TRUE (testing_support::freshSettingsFolder().createDirectory());
     auto runner = FileChooserRunner::createForPlatform();
 
-    for (const bool yes : { true, false })
-    {
-        bool answered = false;
-        runner->askYesNo (nullptr, "Save Mopho Program", "Replace it?", [&answered] (bool) { answered = true; });
-        ASSERT_TRUE (testing_support::pumpUntil ([&] { return shownDialog<QuestionWindow>() != nullptr; }));
+    const auto existing = FileMan::settingsFolder().getChildFile ("existing.m_p");
+    ASSERT_TRUE (existing.replaceWithText ("a program"));
 
-        auto* question = shownDialog<QuestionWindow>();
-        (yes ? question->getYesButton() : question->getNoButton()).triggerClick();
-        ASSERT_TRUE (testing_support::pumpUntil ([&] { return answered; }));
-        EXPECT_EQ (shownDialog<QuestionWindow>(), nullptr) << "answered " << (yes ? "yes" : "no");
+    struct Row
+    {
+        const char* where;
+        std::function<Component* (FileDialogWindow&)> keysTo;
+    };
+
+    const Row rows[] =
+    {
+        { "the file-name box",          [] (FileDialogWindow& d) -> Component* { return findInside<TextEditor> (d.getBrowser()); } },
+        { "the file list",              [] (FileDialogWindow& d) -> Component* { return findInside<ListBox> (d.getBrowser()); } },
+        { "the folder box, edited",     [] (FileDialogWindow& d) -> Component*
+                                        {
+                                            auto* label = findInside<Label> (*findInside<ComboBox> (d.getBrowser()));
+                                            label->showEditor();
+                                            return label->getCurrentTextEditor();
+                                        } },
+        { "Cancel",                     [] (FileDialogWindow& d) -> Component* { return &d.getCancelButton(); } },
+        { "Save",                       [] (FileDialogWindow& d) -> Component* { return &d.getActionButton(); } },
+        { "the dialog itself",          [] (FileDialogWindow& d) -> Component* { return &d; } },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.where);
+        std::optional<File> chosen;
+        runner->launch (nullptr, "Save Mopho Program", FileMan::settingsFolder().getChildFile ("Untitled"), "*.m_p;*.syx",
+                        saveFlags, [&chosen] (const File& f) { chosen = f; });
+        ASSERT_TRUE (testing_support::pumpUntil ([&] { auto* d = shownDialog<FileDialogWindow>();
+                                                       return d != nullptr && d->hasKeyboardFocus (true); }));
+        auto& dialog = *shownDialog<FileDialogWindow>();
+
+        auto* target = row.keysTo (dialog);
+        ASSERT_NE (target, nullptr);
+        target->grabKeyboardFocus();
+        ASSERT_TRUE (testing_support::pumpUntil ([&] { return target->hasKeyboardFocus (false); }));
+
+        pressKey (dialog, KeyPress::escapeKey);
+        EXPECT_TRUE (testing_support::pumpUntil ([&] { return chosen.has_value(); })) << "the dialog stayed open";
+
+        if (! chosen.has_value())
+        {
+            dialog.getCancelButton().triggerClick();
+            ASSERT_TRUE (testing_support::pumpUntil ([&] { return chosen.has_value(); }));
+        }
+
+        EXPECT_EQ (*chosen, File());
+        EXPECT_FALSE (dialog.isShowing());
+        EXPECT_EQ (Component::getCurrentlyModalComponent(), nullptr) << "the folder box's edit went on";
     }
+
+    // The overwrite question: its "Cancel", and the dialog stays.
+    std::optional<File> chosen;
+    runner->launch (nullptr, "Save Mopho Program", FileMan::settingsFolder().getChildFile ("Untitled"), "*.m_p;*.syx",
+                    saveFlags, [&chosen] (const File& f) { chosen = f; });
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return shownDialog<FileDialogWindow>() != nullptr; }));
+    auto& dialog = *shownDialog<FileDialogWindow>();
+    dialog.getBrowser().setFileName (existing.getFileName());
+    dialog.getActionButton().triggerClick();
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { auto* q = dialog.getOverwriteQuestion();
+                                                   return q != nullptr && q->hasKeyboardFocus (true); }));
+    auto& question = *dialog.getOverwriteQuestion();
+    pressKey (question, KeyPress::escapeKey);
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return question.isAnswered(); }));
+    testing_support::pumpPostedMessages();
+    EXPECT_FALSE (chosen.has_value());
+    EXPECT_TRUE (dialog.isShowing());
+    EXPECT_FALSE (question.isShowing());
 }
