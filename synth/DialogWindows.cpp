@@ -45,6 +45,18 @@ struct AnsweringWindow::EscapeKeys : public KeyListener,
 
 AnsweringWindow::~AnsweringWindow() = default;
 
+bool AnsweringWindow::isAnyOtherWindowOnTop() const
+{
+    auto& desktop = Desktop::getInstance();
+
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* window = dynamic_cast<TopLevelWindow*> (desktop.getComponent (i)))
+            if (window != this && window->isVisible() && window->isAlwaysOnTop())
+                return true;
+
+    return false;
+}
+
 void AnsweringWindow::catchEscapeIn (Component& component)
 {
     component.addComponentListener (escapeKeys.get());
@@ -70,6 +82,14 @@ void AnsweringWindow::showOver (const Component* owner, int width, int height)
 
     if (! isOnDesktop())
     {
+       #if JUCE_LINUX || JUCE_BSD
+        // In front of the plug-in's windows that stay on top of the others
+        // (the librarian's), where it would open behind them unseen: on top
+        // while one of those shows, as JUCE's own dialogs are. Set before the
+        // window is made: X11 makes a new window for each change.
+        setAlwaysOnTop (isAnyOtherWindowOnTop());
+       #endif
+
         addToDesktop (getDesktopWindowStyleFlags());
 
         // Named before the window is mapped: window managers read it then.

@@ -10,7 +10,9 @@
 // window that holds that component (the host's window that holds the editor,
 // the librarian's window), so window managers keep it in front of that
 // window, give the focus back there when it goes, and let an application the
-// user activates come above it; elsewhere it stays on top of every window. It
+// user activates come above it, unless a window of the plug-in's that stays
+// on top of every window shows (the librarian's): then the dialog does too;
+// elsewhere it stays on top of every window. It
 // takes the keyboard when shown and answers once: on the message
 // loop after the user's choice, with the window already hidden, and never
 // after the window is deleted (deleting it closes it without an answer). None
@@ -28,6 +30,10 @@ public:
     void showOver (const juce::Component* owner, int width, int height);
 
     bool isAnswered() const noexcept   { return answered; }
+
+    // Whether another window of the module's own that stays on top of the
+    // others is showing (the librarian's; menus and tooltips don't count).
+    bool isAnyOtherWindowOnTop() const;
 
 protected:
     explicit AnsweringWindow (const juce::String& title);

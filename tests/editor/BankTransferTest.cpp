@@ -362,6 +362,11 @@ TEST (BankTransfer, ABankSavedNoLongerHoldsPartOfAReceiveStartedWhileItsDialogSh
     auto& dialog = *testing_support::shownDialog<FileDialogWindow>();
     EXPECT_EQ (dialog.getName(), "Save Mopho Program Bank");
 
+    // The user moves the dialog, which opens over the editor, off the bank page.
+    const auto editorArea = f.main().getScreenBounds();
+    dialog.setTopLeftPosition (editorArea.getRight() + 10, editorArea.getY());
+    ASSERT_FALSE (dialog.getScreenBounds().intersects (editorArea));
+
     // The 41st program is late: a receive waits after 40.
     f.synth.dropAnswer (41);
     auto& midiButton = *f.main().getBankPage()->midiButton;

@@ -118,3 +118,54 @@ TEST (RealXInput, TheLibrariansFileDialogNoLongerBelongsToNoWindow)
     dialog->getCancelButton().triggerClick();
     pumpUntil ([] { return shownDialog<FileDialogWindow>() == nullptr; });
 }
+
+// The librarian's window stays on top of the others: a dialog that belonged
+// to it or to the editor's window, and was no longer kept on top, opened
+// behind it where the two overlap, unseen while the librarian held still
+// for it. While the librarian shows, a dialog stands above it.
+TEST (RealXInput, ADialogNoLongerOpensBehindTheLibrariansWindow)
+{
+    ASSERT_TRUE (Openbox::isAvailable()) << "openbox is missing: run scripts/packages.sh";
+
+    Openbox openbox;
+    ASSERT_TRUE (openbox.isActive());
+
+    PluginWithSynth plugin;
+    auto& main = plugin.main();
+    main.openLibrarian();
+    ASSERT_NE (main.getLibrarian(), nullptr);
+    auto& librarian = *main.getLibrarian();
+    XTestConnection x;
+    const auto librarianWindow = (unsigned long) librarian.getPeer()->getNativeHandle();
+    ASSERT_TRUE (pumpUntil ([&] { return x.isMapped (librarianWindow); }));
+
+    struct Row
+    {
+        const char* what;
+        std::function<void()> open;
+    };
+
+    const Row rows[] =
+    {
+        { "the librarian's save dialog", [&] { librarian.getContent().getPresetBankPage()->saveBankFile(); } },
+        { "the editor's save dialog",    [&] { main.saveProgramToFile (ByteArray (2, (juce::uint8) 0), "Untitled"); } },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        row.open();
+        auto* dialog = shownDialog<FileDialogWindow>();
+        ASSERT_NE (dialog, nullptr) << "the dialog never opened";
+        const auto dialogWindow = (unsigned long) dialog->getPeer()->getNativeHandle();
+        ASSERT_TRUE (pumpUntil ([&] { return x.isMapped (dialogWindow); }));
+        ASSERT_TRUE (x.screenBounds (dialogWindow).intersects (x.screenBounds (librarianWindow)));
+
+        pumpUntil ([&] { return x.isAbove (dialogWindow, librarianWindow); });
+        EXPECT_TRUE (x.isAbove (dialogWindow, librarianWindow)) << "the dialog stands behind the librarian";
+
+        dialog->getCancelButton().triggerClick();
+        ASSERT_TRUE (pumpUntil ([] { return shownDialog<FileDialogWindow>() == nullptr; }));
+        pumpPostedMessages();
+    }
+}

@@ -410,7 +410,9 @@ TEST (DialogWindows, AQuestionAnswersOnceAndLeavesTheScreenWhicheverWayTheUserAn
         auto& question = *shownDialog<QuestionWindow>();
         EXPECT_EQ (question.getName(), "Save Mopho Program");
         EXPECT_EQ (Component::getCurrentlyModalComponent(), nullptr);
-        EXPECT_TRUE (question.isAlwaysOnTop());
+       #if ! (JUCE_LINUX || JUCE_BSD)
+        EXPECT_TRUE (question.isAlwaysOnTop());   // (on X11 only in front of the window it belongs to)
+       #endif
         EXPECT_TRUE (testing_support::pumpUntil ([&] { return question.hasKeyboardFocus (true); }))
             << "the question never took the keyboard";
 
