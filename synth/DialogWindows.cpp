@@ -22,15 +22,10 @@ struct AnsweringWindow::EscapeKeys : public KeyListener,
 {
     explicit EscapeKeys (AnsweringWindow& windowToUse) : window (windowToUse) {}
 
-    bool keyPressed (const KeyPress& key, Component* box) override
+    bool keyPressed (const KeyPress& key, Component*) override
     {
         if (! key.isKeyCode (KeyPress::escapeKey))
             return false;
-
-        // A label being edited ends its edit first, and with it the modal
-        // state JUCE's label holds meanwhile.
-        if (auto* label = box != nullptr ? box->findParentComponentOfClass<Label>() : nullptr)
-            label->hideEditor (true);
 
         window.dismiss();
         return true;
@@ -245,6 +240,16 @@ FileDialogWindow::FileDialogWindow (const String& title, const File& startFile, 
       onAnswer (std::move (answer))
 {
     browser.addListener (this);
+
+    // The folder box offers the folders up from the one shown, not a text to
+    // edit: JUCE's label holds the module modal while its text is edited,
+    // and a host may close the editor then (JUCE's plug-in wrappers put off
+    // deleting an editor while any component is modal). A folder's path
+    // typed into the file-name box opens that folder.
+    for (auto* child : browser.getChildren())
+        if (auto* folderBox = dynamic_cast<ComboBox*> (child))
+            folderBox->setEditableText (false);
+
     actionButton.addShortcut (KeyPress (KeyPress::returnKey));
     actionButton.onClick = [this] { act(); };
     cancelButton.onClick = [this] { dismiss(); };

@@ -44,6 +44,7 @@ namespace
         { "question",    "the librarian's question" },
         { "menu",        "a menu" },
         { "file",        "a file dialog" },
+        { "folder",      "a file dialog's folder box, clicked" },
         { "overwrite",   "a save dialog's overwrite question" },
         { "librarian",   "the librarian window" },
         { "other about", "another instance's about panel of its first opening" },

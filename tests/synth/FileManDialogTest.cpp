@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "synth/FileMan.h"
 #include "synth/Bank_Program.h"
+#include "support/GuiHost.h"
 #include "support/MessagePump.h"
 #include "support/ScriptedFileChooser.h"
 #include "support/ShownDialogs.h"
@@ -544,10 +545,52 @@ TEST (DialogWindows, NoLongerHoldTheModuleModal)
 
 // With the caret in the file dialog's file-name box, the escape key did
 // nothing: the box kept the key to itself. Now it cancels the dialog from
-// wherever the keyboard is in it, as "Cancel" does (the folder box while its
-// text is being edited among them); in the overwrite question it answers as
+// wherever the keyboard is in it, as "Cancel" does; in the overwrite question it answers as
 // that question's "Cancel" does, and the dialog stays. (The keyboard is given
 // to a part of the dialog, which needs the display's focus: these run alone.)
+// A click on the file dialog's folder box made its text editable, and JUCE's
+// label held the module modal while it was edited: a host closing the editor
+// then had its deletion put off, as with the modal dialogs of old. The box
+// now offers the folders up from the one shown (a menu, which JUCE's
+// wrappers close before they delete an editor); a folder's path typed into
+// the file-name box opens it.
+TEST (DialogWindows, AClickOnTheFolderBoxNoLongerHoldsTheModuleModal)
+{
+    using testing_support::shownDialog;
+    ASSERT_TRUE (testing_support::freshSettingsFolder().createDirectory());
+    auto runner = FileChooserRunner::createForPlatform();
+    const auto folder = FileMan::settingsFolder().getChildFile ("Banks");
+    ASSERT_TRUE (folder.createDirectory());
+
+    std::optional<File> chosen;
+    runner->launch (nullptr, "Load Mopho Program Bank", FileMan::settingsFolder(), "*.m_b;*.syx", openFlags,
+                    [&chosen] (const File& f) { chosen = f; });
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return shownDialog<FileDialogWindow>() != nullptr; }));
+    auto& dialog = *shownDialog<FileDialogWindow>();
+    auto& folderBox = *findInside<ComboBox> (dialog.getBrowser());
+
+    testing_support::mouse::click (folderBox, folderBox.getLocalBounds().getCentre());
+    testing_support::pumpPostedMessages();
+
+    auto* modal = Component::getCurrentlyModalComponent();
+    EXPECT_EQ (dynamic_cast<Label*> (modal), nullptr) << "the folder box's text is being edited";
+    EXPECT_FALSE (findInside<Label> (folderBox)->isBeingEdited());
+    PopupMenu::dismissAllActiveMenus();
+    testing_support::pumpPostedMessages();
+
+    // A folder's path typed into the file-name box opens it.
+    auto& nameBox = *findInside<TextEditor> (dialog.getBrowser());
+    nameBox.setText (folder.getFullPathName());
+    nameBox.grabKeyboardFocus();
+    nameBox.keyPressed (KeyPress (KeyPress::returnKey));
+    testing_support::pumpPostedMessages();
+    EXPECT_EQ (dialog.getBrowser().getRoot().getFullPathName(), folder.getFullPathName());
+    EXPECT_FALSE (chosen.has_value());
+
+    dialog.getCancelButton().triggerClick();
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return chosen.has_value(); }));
+}
+
 TEST (DialogWindowKeys, EscapeNoLongerStopsInTheFileNameBox)
 {
     using testing_support::shownDialog;
@@ -567,12 +610,7 @@ TEST (DialogWindowKeys, EscapeNoLongerStopsInTheFileNameBox)
     {
         { "the file-name box",          [] (FileDialogWindow& d) -> Component* { return findInside<TextEditor> (d.getBrowser()); } },
         { "the file list",              [] (FileDialogWindow& d) -> Component* { return findInside<ListBox> (d.getBrowser()); } },
-        { "the folder box, edited",     [] (FileDialogWindow& d) -> Component*
-                                        {
-                                            auto* label = findInside<Label> (*findInside<ComboBox> (d.getBrowser()));
-                                            label->showEditor();
-                                            return label->getCurrentTextEditor();
-                                        } },
+        { "the folder box",             [] (FileDialogWindow& d) -> Component* { return findInside<ComboBox> (d.getBrowser()); } },
         { "Cancel",                     [] (FileDialogWindow& d) -> Component* { return &d.getCancelButton(); } },
         { "Save",                       [] (FileDialogWindow& d) -> Component* { return &d.getActionButton(); } },
         { "the dialog itself",          [] (FileDialogWindow& d) -> Component* { return &d; } },
@@ -604,7 +642,7 @@ TEST (DialogWindowKeys, EscapeNoLongerStopsInTheFileNameBox)
 
         EXPECT_EQ (*chosen, File());
         EXPECT_FALSE (dialog.isShowing());
-        EXPECT_EQ (Component::getCurrentlyModalComponent(), nullptr) << "the folder box's edit went on";
+        EXPECT_EQ (Component::getCurrentlyModalComponent(), nullptr);
     }
 
     // The overwrite question: its "Cancel", and the dialog stays.

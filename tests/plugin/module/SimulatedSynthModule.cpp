@@ -200,7 +200,8 @@ SIMULATED_EXPORT int simulatedEditBufferIsSlot (int bank, int program)
 // first opening shows it), "progress" (the progress bar of a receive of all
 // banks), "write" (the write dialog), "text" and "question" (the librarian's
 // text and question dialog), "menu" (the top bar's FILE menu), "file" (the
-// bank page's file dialog), "save" (the save dialog of bank A), "overwrite"
+// bank page's file dialog), "folder" (that dialog's folder box, clicked),
+// "save" (the save dialog of bank A), "overwrite"
 // (FileMan's question after that save dialog, for a name whose file with the
 // bank extension exists), "replace" (the save dialog of bank A, whose file
 // "Close Test.m_b" exists), "keys" (the file dialog, opened while the
@@ -345,7 +346,7 @@ namespace
         if (what == "progress")         main.startTransfer (TransferMode::receiveAllBanks, 0);
         else if (what == "write")       main.showWriteDialog (true);
         else if (what == "menu")        main.showFileMenu();
-        else if (what == "file")        main.loadBankFromSysexFile (0, {});
+        else if (what == "file" || what == "folder")   main.loadBankFromSysexFile (0, {});
         else if (what == "save")        main.saveBankToFile (0);
         else if (what == "replace")
         {
@@ -395,6 +396,26 @@ namespace
         if (what == "write")        return isShown (main.getWriteDialog());
         if (what == "librarian")    return isShown (main.getLibrarian());
         if (what == "file" || what == "library file")   return shownFileDialog() != nullptr;
+
+        if (what == "folder")
+        {
+            // The file dialog, and then what a click on its folder box does.
+            auto* dialog = shownFileDialog();
+            auto* box = dialog != nullptr ? findInside<ComboBox> (*dialog) : nullptr;
+
+            if (box == nullptr)
+                return false;
+
+            if (Component::getCurrentlyModalComponent() == nullptr)
+            {
+                if (box->isTextEditable())
+                    box->showEditor();
+                else
+                    box->showPopup();
+            }
+
+            return Component::getCurrentlyModalComponent() != nullptr;
+        }
         if (what == "save" || what == "replace" || what == "keys")   return ownDialogShows();
 
         if (what == "menu")
