@@ -23,6 +23,28 @@ namespace
                  + x.screenBounds ((unsigned long) peer->getNativeHandle()).getTopLeft()
                  + peer->getComponent().getLocalPoint (&component, juce::Point<int>());
     }
+
+    // Openbox on the display, then the plug-in with its librarian's window open.
+    struct LibrarianShown
+    {
+        LibrarianShown()
+        {
+            main.openLibrarian();
+
+            if (main.getLibrarian() != nullptr)
+                window = (unsigned long) main.getLibrarian()->getPeer()->getNativeHandle();
+        }
+
+        bool isOnScreen()   { return openbox.isActive() && window != 0 && pumpUntil ([&] { return x.isMapped (window); }); }
+
+        Lib_Manager_Win& librarian()   { return *main.getLibrarian(); }
+
+        Openbox openbox;
+        PluginWithSynth plugin;
+        MainComp& main = plugin.main();
+        XTestConnection x;
+        unsigned long window = 0;
+    };
 }
 
 // FILE's save dialog, opened from the editor in a host's window: it belongs
@@ -90,19 +112,12 @@ TEST (RealXInput, TheLibrariansFileDialogNoLongerBelongsToNoWindow)
 {
     ASSERT_TRUE (Openbox::isAvailable()) << "openbox is missing: run scripts/packages.sh";
 
-    Openbox openbox;
-    ASSERT_TRUE (openbox.isActive());
+    LibrarianShown shown;
+    ASSERT_TRUE (shown.isOnScreen());
+    auto& x = shown.x;
+    const auto librarianWindow = shown.window;
 
-    PluginWithSynth plugin;
-    auto& main = plugin.main();
-    main.openLibrarian();
-    ASSERT_NE (main.getLibrarian(), nullptr);
-    auto& librarian = *main.getLibrarian();
-    XTestConnection x;
-    const auto librarianWindow = (unsigned long) librarian.getPeer()->getNativeHandle();
-    ASSERT_TRUE (pumpUntil ([&] { return x.isMapped (librarianWindow); }));
-
-    auto* page = librarian.getContent().getPresetBankPage();
+    auto* page = shown.librarian().getContent().getPresetBankPage();
     ASSERT_NE (page, nullptr);
     page->saveBankFile();
 
@@ -127,17 +142,10 @@ TEST (RealXInput, ADialogNoLongerOpensBehindTheLibrariansWindow)
 {
     ASSERT_TRUE (Openbox::isAvailable()) << "openbox is missing: run scripts/packages.sh";
 
-    Openbox openbox;
-    ASSERT_TRUE (openbox.isActive());
-
-    PluginWithSynth plugin;
-    auto& main = plugin.main();
-    main.openLibrarian();
-    ASSERT_NE (main.getLibrarian(), nullptr);
-    auto& librarian = *main.getLibrarian();
-    XTestConnection x;
-    const auto librarianWindow = (unsigned long) librarian.getPeer()->getNativeHandle();
-    ASSERT_TRUE (pumpUntil ([&] { return x.isMapped (librarianWindow); }));
+    LibrarianShown shown;
+    ASSERT_TRUE (shown.isOnScreen());
+    auto& x = shown.x;
+    const auto librarianWindow = shown.window;
 
     struct Row
     {
@@ -147,8 +155,8 @@ TEST (RealXInput, ADialogNoLongerOpensBehindTheLibrariansWindow)
 
     const Row rows[] =
     {
-        { "the librarian's save dialog", [&] { librarian.getContent().getPresetBankPage()->saveBankFile(); } },
-        { "the editor's save dialog",    [&] { main.saveProgramToFile (ByteArray (2, (juce::uint8) 0), "Untitled"); } },
+        { "the librarian's save dialog", [&] { shown.librarian().getContent().getPresetBankPage()->saveBankFile(); } },
+        { "the editor's save dialog",    [&] { shown.main.saveProgramToFile (ByteArray (2, (juce::uint8) 0), "Untitled"); } },
     };
 
     for (const auto& row : rows)
