@@ -51,6 +51,7 @@
 
 #include <pluginterfaces/fst/fst.h>
 #include "support/Vst3HostApplication.h"
+#include "windows/WideText.h"
 
 #include <atomic>
 #include <cstdio>
@@ -131,18 +132,6 @@ namespace
             if (file != INVALID_HANDLE_VALUE)
                 CloseHandle (file);
         }
-    }
-
-    std::string narrow (const std::wstring& text)
-    {
-        if (text.empty())
-            return {};
-
-        const int size = WideCharToMultiByte (CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-        std::string result ((size_t) (size > 0 ? size : 1), '\0');
-        WideCharToMultiByte (CP_UTF8, 0, text.c_str(), -1, result.data(), size, nullptr, nullptr);
-        result.resize (std::strlen (result.c_str()));
-        return result;
     }
 
     std::wstring classOf (HWND window)

@@ -20,6 +20,7 @@
 // Exit code 0 when every close of every cell closed and the keys came back.
 
 #include <windows.h>
+#include "WideText.h"
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -58,18 +59,6 @@ namespace
     };
 
     constexpr DWORD closeTimeoutMs = 60000;
-
-    std::string narrow (const std::wstring& text)
-    {
-        if (text.empty())
-            return {};
-
-        const int size = WideCharToMultiByte (CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-        std::string result ((size_t) (size > 0 ? size : 1), '\0');
-        WideCharToMultiByte (CP_UTF8, 0, text.c_str(), -1, result.data(), size, nullptr, nullptr);
-        result.resize (std::strlen (result.c_str()));
-        return result;
-    }
 
     struct ChildResult
     {

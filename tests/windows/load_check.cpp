@@ -32,6 +32,7 @@
 
 #include <pluginterfaces/fst/fst.h>
 #include "support/Vst3HostApplication.h"
+#include "windows/WideText.h"
 
 #include <cstdio>
 #include <cstring>
@@ -66,20 +67,6 @@ namespace
     constexpr const wchar_t* shutdownFile = L"dataDsk.mph";
 
     //==============================================================================
-    std::string narrow (const wchar_t* text)
-    {
-        if (text == nullptr || *text == 0)
-            return {};
-
-        const int size = WideCharToMultiByte (CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-        std::string result ((size_t) (size > 0 ? size : 1), '\0');
-        WideCharToMultiByte (CP_UTF8, 0, text, -1, result.data(), size, nullptr, nullptr);
-        result.resize (std::strlen (result.c_str()));
-        return result;
-    }
-
-    std::string narrow (const std::wstring& text)   { return narrow (text.c_str()); }
-
     // Fixed-size text fields that may lack their terminating zero.
     std::string fieldText (const char* field, size_t size)
     {
